@@ -69,6 +69,18 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 
+// Styles of dialog templates and their controls.
+constexpr DWORD DS_SETFONT = 0x00000040;
+constexpr DWORD DS_MODALFRAME = 0x00000080;
+constexpr DWORD SS_LEFT = 0x00000000;
+constexpr DWORD SS_ICON = 0x00000003;
+constexpr DWORD SS_NOPREFIX = 0x00000080;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
+
+// Version block values: the operating system and the file type.
+constexpr DWORD VOS__WINDOWS32 = 0x00000004;
+constexpr DWORD VFT_APP = 0x00000001;
+
 struct CREATESTRUCT {
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;

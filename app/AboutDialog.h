@@ -1,0 +1,15 @@
+// The About box: dialog template 100, nothing read back from it.
+#pragma once
+
+#include "app/framework/Dialog.h"
+
+class CAboutDialog : public CDialog {
+public:
+    CAboutDialog();
+    ~CAboutDialog() override = default;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    DECLARE_MESSAGE_MAP()
+};
