@@ -64,7 +64,7 @@ struct CDialogRes {
 };
 
 // A 16-colour icon image: a palette of 16 colours and one palette index per pixel, row by
-// row from the top; index 0xFF in pMask marks a transparent pixel.
+// row from the top, and a mask of the same size in which 1 marks a transparent pixel.
 struct CIconRes {
     UINT nID;
     int nWidth;
