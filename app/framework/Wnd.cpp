@@ -88,34 +88,37 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
 }
 
 BOOL CWnd::SendMessage(const MSG& msg) {
-    bool bDestroyed = false;
-    bool* pbOuterDestroyed = m_pbDestroyed;
-    const MSG* pOuterMsg = m_pCurrentMsg;
-    m_pbDestroyed = &bDestroyed;
+    // Restores the outer delivery's state on every way out, an exception included, unless
+    // the handler deleted this object; then only the outer delivery learns of it.
+    struct DeliveryScope {
+        CWnd* pWnd;
+        bool bDestroyed = false;
+        bool* pbOuterDestroyed;
+        const MSG* pOuterMsg;
+        UINT nOuterCommand = g_nCurrentCommand;
+        ~DeliveryScope() {
+            g_nCurrentCommand = nOuterCommand;
+            if (bDestroyed) {
+                if (pbOuterDestroyed != nullptr) {
+                    *pbOuterDestroyed = true;
+                }
+                return;
+            }
+            pWnd->m_pbDestroyed = pbOuterDestroyed;
+            pWnd->m_pCurrentMsg = pOuterMsg;
+        }
+    } scope{this, false, m_pbDestroyed, m_pCurrentMsg};
+    m_pbDestroyed = &scope.bDestroyed;
     m_pCurrentMsg = &msg;
 
-    BOOL bHandled;
     if (msg.message == WM_COMMAND) {
-        const UINT nOuterCommand = g_nCurrentCommand;
         g_nCurrentCommand = msg.wParam;
-        bHandled = OnCommand(msg.wParam);
-        g_nCurrentCommand = nOuterCommand;
-    } else {
-        bHandled = OnWndMsg(msg);
-        if (!bHandled && !bDestroyed && m_hWnd != nullptr) {
-            AfxGetPlatform().DefWindowProc(m_hWnd, msg);
-        }
+        return OnCommand(msg.wParam);
     }
-
-    if (bDestroyed) {
-        // The object is gone; only the outer delivery, if any, may still learn of it.
-        if (pbOuterDestroyed != nullptr) {
-            *pbOuterDestroyed = true;
-        }
-        return bHandled;
+    const BOOL bHandled = OnWndMsg(msg);
+    if (!bHandled && !scope.bDestroyed && m_hWnd != nullptr) {
+        AfxGetPlatform().DefWindowProc(m_hWnd, msg);
     }
-    m_pbDestroyed = pbOuterDestroyed;
-    m_pCurrentMsg = pOuterMsg;
     return bHandled;
 }
 
