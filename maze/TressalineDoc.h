@@ -27,12 +27,12 @@ public:
     BOOL OnNewDocument() override;
 
     // Grid state, read directly by the view.
-    std::int32_t m_nLevel;  // 2 to 8
-    std::int32_t m_nCols;   // 4 * level + 4, border included
-    std::int32_t m_nRows;   // 3 * level + 4, border included
+    std::int32_t m_nLevel;                     // 2 to 8
+    std::int32_t m_nCols;                      // 4 * level + 4, border included
+    std::int32_t m_nRows;                      // 3 * level + 4, border included
     std::int32_t m_aCell[MAX_GRID][MAX_GRID];  // [row][column]
-    std::int32_t m_nX;  // dig cursor: column
-    std::int32_t m_nY;  // dig cursor: row
+    std::int32_t m_nX;                         // dig cursor: column
+    std::int32_t m_nY;                         // dig cursor: row
 
     // Empties the current grid and writes its two-cell border ring.
     void ClearMaze();
@@ -66,4 +66,12 @@ public:
     void OnUpdateSize24x32(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
+
+    // Puts the cursor on the centre cell of the current grid.
+    void CentreCursor();
+    // Switches to a size level and empties its grid; the four smaller levels also centre
+    // the cursor. Notifies the views.
+    void SetLevel(int nLevel);
+    // A cell already in the maze from which a dig is possible.
+    BOOL IsStart(int x, int y) const;
 };

@@ -1,0 +1,604 @@
+// The maze generator: single digs and crossings on hand-built grids, picking a start, and
+// the properties every generated maze has, over many seeds at every level.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/framework/View.h"
+#include "maze/TressalineDoc.h"
+#include "res/resource.h"
+
+// Every allocation of this test program passes through here, so a test can tell whether
+// the generator allocated. None of them is inlined: the compiler would otherwise see
+// malloc() paired with operator delete, or operator new with free(), and warn.
+namespace {
+long g_nAllocations = 0;
+}
+
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    ++g_nAllocations;
+    if (void* p = std::malloc(n != 0 ? n : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t n) {
+    return ::operator new(n);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kDx[4] = {1, 0, -1, 0};
+constexpr int kDy[4] = {0, -1, 0, 1};
+constexpr const char* kDirName[4] = {"east", "north", "west", "south"};
+constexpr std::int32_t Bit(int d) {
+    return 1 << (d & 3);
+}
+constexpr int Back(int d) {
+    return (d + 2) & 3;
+}
+
+constexpr UINT kSizeIds[] = {ID_SIZE_6X8,   ID_SIZE_9X12,  ID_SIZE_12X16, ID_SIZE_15X20,
+                             ID_SIZE_18X24, ID_SIZE_21X28, ID_SIZE_24X32};
+
+class CCountingView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM, CObject*) override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+struct Snapshot {
+    int nX, nY;
+    std::int32_t aCell[MAX_GRID][MAX_GRID];
+    explicit Snapshot(const CTressalineDoc& d) : nX(d.m_nX), nY(d.m_nY) {
+        std::memcpy(aCell, d.m_aCell, sizeof aCell);
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+// A seed after which the first rand() & 7, the first option a dig tries, is nOption.
+unsigned SeedForFirstOption(int nOption) {
+    for (unsigned s = 1;; ++s) {
+        std::srand(s);
+        if ((std::rand() & 7) == nOption) {
+            return s;
+        }
+    }
+}
+
+// How many values have been drawn from rand() since srand(seed), found by locating the
+// generator's next three values in the sequence of that seed; -1 beyond nMax.
+int DrawsSince(unsigned seed, int nMax) {
+    const int a = std::rand(), b = std::rand(), c = std::rand();
+    std::srand(seed);
+    int v0 = std::rand(), v1 = std::rand(), v2 = std::rand();
+    for (int n = 0; n <= nMax; ++n) {
+        if (v0 == a && v1 == b && v2 == c) {
+            return n;
+        }
+        v0 = v1;
+        v1 = v2;
+        v2 = std::rand();
+    }
+    return -1;
+}
+
+// A 12x16 level, emptied, with the cursor on (8, 7) and, by default, its four neighbours
+// holding a passage that turns and branches (15), which neither a step nor a crossing can
+// enter.
+class DigTest : public ::testing::Test {
+protected:
+    static constexpr int kX = 8;
+    static constexpr int kY = 7;
+    DigTest() {
+        doc.OnCmdMsg(ID_SIZE_12X16, CN_COMMAND, nullptr);
+        doc.m_nX = kX;
+        doc.m_nY = kY;
+        for (int d = 0; d < 4; ++d) {
+            At(d, 1) = 15;
+        }
+    }
+    // The cell n steps from the starting cursor in direction d.
+    std::int32_t& At(int d, int n) { return doc.m_aCell[kY + n * kDy[d]][kX + n * kDx[d]]; }
+    std::int32_t& Cell(int x, int y) { return doc.m_aCell[y][x]; }
+
+    CTressalineDoc doc;
+};
+
+TEST(Dig, FirstDigOnAnEmptyGridIsOnePlainStep) {
+    for (int nOption = 0; nOption < 8; ++nOption) {
+        SCOPED_TRACE("first option " + std::to_string(nOption));
+        CTressalineDoc doc;
+        Snapshot want(doc);
+        const int d = nOption < 4 ? nOption : 0;  // crossings fail, then east comes next
+        want.aCell[5][6] = Bit(d);
+        want.nX = 6 + kDx[d];
+        want.nY = 5 + kDy[d];
+        want.aCell[want.nY][want.nX] = Bit(Back(d));
+
+        const unsigned seed = SeedForFirstOption(nOption);
+        std::srand(seed);
+        EXPECT_TRUE(doc.Dig());
+        EXPECT_TRUE(Snapshot(doc) == want) << "went to (" << doc.m_nX << ", " << doc.m_nY << ")";
+        EXPECT_EQ(DrawsSince(seed, 100), 1);
+    }
+}
+
+// Each neighbour is filled but lies along the way or turns, so nothing is possible.
+TEST_F(DigTest, BlockedCellChangesNothing) {
+    At(0, 1) = CELL_EAST | CELL_WEST;    // straight, but along the way east
+    At(1, 1) = CELL_NORTH | CELL_SOUTH;  // straight, but along the way north
+    At(2, 1) = 11;
+    At(3, 1) = CELL_CROSSING;
+    const Snapshot before(doc);
+    for (int nOption = 0; nOption < 8; ++nOption) {
+        SCOPED_TRACE("first option " + std::to_string(nOption));
+        const unsigned seed = SeedForFirstOption(nOption);
+        std::srand(seed);
+        EXPECT_FALSE(doc.Dig());
+        EXPECT_TRUE(Snapshot(doc) == before);
+        EXPECT_EQ(DrawsSince(seed, 100), 1);
+    }
+}
+
+// One neighbour holds the value under test with an empty cell beyond it. An empty
+// neighbour takes a plain step, a straight passage across the way is crossed, anything
+// else blocks; CanDig agrees with Dig.
+TEST_F(DigTest, StepsIntoEmptyCellsAndCrossesOnlyAStraightPassageAcrossTheWay) {
+    enum Kind { kEmpty, kAcross, kAlong, kValue };
+    struct Row {
+        const char* pszName;
+        Kind kind;
+        std::int32_t value;  // for kValue
+    };
+    const Row kRows[] = {
+        {"empty", kEmpty, 0},
+        {"straight across", kAcross, 0},
+        {"straight along", kAlong, 0},
+        {"turn and branch 11", kValue, 11},
+        {"turn and branch 14", kValue, 14},
+        {"crossing", kValue, CELL_CROSSING},
+        {"border", kValue, CELL_BORDER},
+    };
+    const Snapshot fresh(doc);
+    for (int d = 0; d < 4; ++d) {
+        const std::int32_t across = d % 2 == 0 ? 10 : 5;
+        for (const Row& row : kRows) {
+            const std::int32_t value = row.kind == kEmpty    ? CELL_EMPTY
+                                       : row.kind == kAcross ? across
+                                       : row.kind == kAlong  ? 15 - across
+                                                             : row.value;
+            const int nSteps = row.kind == kEmpty ? 1 : row.kind == kAcross ? 2 : 0;
+            for (int nOption = 0; nOption < 8; ++nOption) {
+                SCOPED_TRACE(std::string(kDirName[d]) + ", " + row.pszName + ", first option " +
+                             std::to_string(nOption));
+                std::memcpy(doc.m_aCell, fresh.aCell, sizeof fresh.aCell);
+                doc.m_nX = kX;
+                doc.m_nY = kY;
+                At(d, 1) = value;
+                Snapshot want(doc);
+                if (nSteps > 0) {
+                    want.aCell[kY][kX] |= Bit(d);
+                    if (nSteps == 2) {
+                        want.aCell[kY + kDy[d]][kX + kDx[d]] = CELL_CROSSING;
+                    }
+                    want.nX = kX + nSteps * kDx[d];
+                    want.nY = kY + nSteps * kDy[d];
+                    want.aCell[want.nY][want.nX] = Bit(Back(d));
+                }
+                EXPECT_EQ(doc.CanDig(kX, kY), nSteps > 0 ? TRUE : FALSE);
+                std::srand(SeedForFirstOption(nOption));
+                EXPECT_EQ(doc.Dig(), nSteps > 0 ? TRUE : FALSE);
+                EXPECT_TRUE(Snapshot(doc) == want)
+                    << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
+            }
+        }
+    }
+}
+
+TEST_F(DigTest, CrossesEastThenNorthInOneDig) {
+    const int x = kX, y = kY;
+    Cell(x + 1, y) = 10;
+    Cell(x + 2, y - 1) = 5;
+    Cell(x + 1, y - 2) = 15;  // keeps the west crossing from the landing cell shut
+    Snapshot want(doc);
+    want.aCell[y][x] |= CELL_EAST;
+    want.aCell[y][x + 1] = CELL_CROSSING;
+    want.aCell[y][x + 2] = CELL_WEST | CELL_NORTH;
+    want.aCell[y - 1][x + 2] = CELL_CROSSING;
+    want.aCell[y - 2][x + 2] = CELL_SOUTH;
+    want.nX = x + 2;
+    want.nY = y - 2;
+    const Snapshot fresh(doc);
+    for (int nOption = 0; nOption < 8; ++nOption) {
+        SCOPED_TRACE("first option " + std::to_string(nOption));
+        std::memcpy(doc.m_aCell, fresh.aCell, sizeof fresh.aCell);
+        doc.m_nX = x;
+        doc.m_nY = y;
+        std::srand(SeedForFirstOption(nOption));
+        EXPECT_TRUE(doc.Dig());
+        EXPECT_TRUE(Snapshot(doc) == want) << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
+    }
+}
+
+// East is open; from the cell east a north crossing would be possible, but a dig that made
+// a plain step ends there.
+TEST_F(DigTest, PlainStepNeverAlsoCrosses) {
+    const int x = kX, y = kY;
+    Cell(x + 1, y) = CELL_EMPTY;
+    Cell(x + 1, y - 1) = 5;
+    Snapshot want(doc);
+    want.aCell[y][x] |= CELL_EAST;
+    want.aCell[y][x + 1] = CELL_WEST;
+    want.nX = x + 1;
+    want.nY = y;
+    const Snapshot fresh(doc);
+    for (int nOption = 0; nOption < 8; ++nOption) {
+        SCOPED_TRACE("first option " + std::to_string(nOption));
+        std::memcpy(doc.m_aCell, fresh.aCell, sizeof fresh.aCell);
+        doc.m_nX = x;
+        doc.m_nY = y;
+        std::srand(SeedForFirstOption(nOption));
+        EXPECT_TRUE(doc.Dig());
+        EXPECT_TRUE(Snapshot(doc) == want) << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
+    }
+}
+
+TEST(PickStart, FindsNothingOnAnEmptyGrid) {
+    CTressalineDoc doc;
+    doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
+    doc.m_nX = 9;
+    doc.m_nY = 4;
+    const Snapshot before(doc);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::srand(seed);
+        EXPECT_FALSE(doc.PickStart());
+        EXPECT_TRUE(Snapshot(doc) == before);
+        EXPECT_EQ(DrawsSince(seed, 100), 22) << "ten tries and a scan start, two draws each";
+    }
+}
+
+TEST(PickStart, FindsNothingOnAFinishedMaze) {
+    CTressalineDoc doc;
+    for (const UINT nID : kSizeIds) {
+        doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE("size " + std::to_string(nID) + ", seed " + std::to_string(seed));
+            std::srand(seed);
+            doc.OnMazeGenerate();
+            const Snapshot before(doc);
+            std::srand(seed);
+            EXPECT_FALSE(doc.PickStart());
+            EXPECT_TRUE(Snapshot(doc) == before);
+            EXPECT_EQ(DrawsSince(seed, 100), 22);
+        }
+    }
+}
+
+// The interior of the largest grid in a checkerboard of maze cells and empty cells, so
+// that every maze cell qualifies as a start and none of the empty ones does.
+void FillCheckerboard(CTressalineDoc& doc) {
+    doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
+    for (int y = 2; y < doc.m_nRows - 2; ++y) {
+        for (int x = 2; x < doc.m_nCols - 2; ++x) {
+            doc.m_aCell[y][x] = (x + y) % 2 == 0 ? CELL_EAST : CELL_EMPTY;
+        }
+    }
+}
+
+// Each try draws the column, then the row; the first try that lands on a maze cell wins.
+TEST(PickStart, TakesTheFirstRandomTryOnAMazeCell) {
+    CTressalineDoc doc;
+    FillCheckerboard(doc);
+    const int nInnerCols = doc.m_nCols - 4, nInnerRows = doc.m_nRows - 4;
+    int nChecked = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::srand(seed);
+        int nTries = 0, x = 0, y = 0;
+        for (; nTries < 10; ++nTries) {
+            x = std::rand() % nInnerCols + 2;
+            y = std::rand() % nInnerRows + 2;
+            if (doc.m_aCell[y][x] != CELL_EMPTY) {
+                break;
+            }
+        }
+        if (nTries == 10) {
+            continue;  // ten misses: left to the scan
+        }
+        std::srand(seed);
+        ASSERT_TRUE(doc.PickStart());
+        EXPECT_EQ(std::pair(doc.m_nX, doc.m_nY), std::pair(x, y));
+        EXPECT_EQ(DrawsSince(seed, 100), 2 * (nTries + 1));
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 150);
+}
+
+// Two starts far apart, missed by every random try: the scan from the random scan start
+// takes the one that comes first in reading order, wrapping after the last interior cell.
+TEST(PickStart, ScansInReadingOrderFromARandomCell) {
+    CTressalineDoc doc;
+    doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
+    const int nInnerCols = doc.m_nCols - 4, nInnerRows = doc.m_nRows - 4;
+    const int kA[2] = {5, 6}, kB[2] = {30, 20};
+    auto index = [&](int x, int y) { return (y - 2) * nInnerCols + (x - 2); };
+    const int nCells = nInnerCols * nInnerRows;
+    int nChecked = 0, nWrapped = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::srand(seed);
+        bool bHit = false;
+        for (int nTry = 0; nTry < 10; ++nTry) {
+            const int x = std::rand() % nInnerCols + 2;
+            const int y = std::rand() % nInnerRows + 2;
+            bHit = bHit || (x == kA[0] && y == kA[1]) || (x == kB[0] && y == kB[1]);
+        }
+        if (bHit) {
+            continue;
+        }
+        const int x0 = std::rand() % nInnerCols + 2;
+        const int y0 = std::rand() % nInnerRows + 2;
+        const int s = index(x0, y0);
+        const int nToA = (index(kA[0], kA[1]) - s + nCells) % nCells;
+        const int nToB = (index(kB[0], kB[1]) - s + nCells) % nCells;
+        const int* want = nToA < nToB ? kA : kB;
+        nWrapped += s > index(want[0], want[1]);
+
+        doc.ClearMaze();
+        doc.m_aCell[kA[1]][kA[0]] = CELL_WEST;
+        doc.m_aCell[kB[1]][kB[0]] = CELL_WEST;
+        std::srand(seed);
+        ASSERT_TRUE(doc.PickStart());
+        EXPECT_EQ(std::pair(doc.m_nX, doc.m_nY), std::pair(want[0], want[1]));
+        EXPECT_EQ(DrawsSince(seed, 100), 22);
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 150);
+    EXPECT_GT(nWrapped, 0) << "no seed made the scan wrap";
+}
+
+// One cell of the maze, wherever it lies, is found by the tries or else by the scan from
+// any scan start, across the wrap from the last interior cell to the first.
+TEST(PickStart, FindsTheOnlyStartWhereverItLies) {
+    CTressalineDoc doc;
+    doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
+    const int kSpots[][2] = {{2, 2}, {33, 2}, {2, 25}, {33, 25}, {17, 13}, {3, 2}, {32, 25}};
+    for (const auto& spot : kSpots) {
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE("(" + std::to_string(spot[0]) + ", " + std::to_string(spot[1]) +
+                         "), seed " + std::to_string(seed));
+            doc.ClearMaze();
+            doc.m_aCell[spot[1]][spot[0]] = CELL_SOUTH;
+            doc.m_nX = 10;
+            doc.m_nY = 10;
+            std::srand(seed);
+            ASSERT_TRUE(doc.PickStart());
+            EXPECT_EQ(doc.m_nX, spot[0]);
+            EXPECT_EQ(doc.m_nY, spot[1]);
+        }
+    }
+}
+
+// A passage place: a cell, or one of the two passages of a crossing cell.
+class Places {
+public:
+    // Joins two places; false when they were already joined (the passages close a loop).
+    bool Join(int a, int b) {
+        a = Root(a);
+        b = Root(b);
+        if (a == b) {
+            return false;
+        }
+        m_aParent[a] = b;
+        return true;
+    }
+    void Reset() {
+        for (int i = 0; i < kCount; ++i) {
+            m_aParent[i] = i;
+        }
+    }
+    static int Across(int x, int y) { return y * MAX_GRID + x; }  // east-west passage
+    static int Down(int x, int y, bool bCrossing) {               // north-south passage
+        return Across(x, y) + (bCrossing ? MAX_GRID * MAX_GRID : 0);
+    }
+
+private:
+    static constexpr int kCount = 2 * MAX_GRID * MAX_GRID;
+    int Root(int i) {
+        while (m_aParent[i] != i) {
+            i = m_aParent[i] = m_aParent[m_aParent[i]];
+        }
+        return i;
+    }
+    int m_aParent[kCount];
+};
+
+// Everything a finished maze must be.
+::testing::AssertionResult IsFinishedMaze(const CTressalineDoc& d, Places& places) {
+    auto fail = [](int x, int y) {
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): ";
+    };
+    const int nCols = d.m_nCols, nRows = d.m_nRows;
+    const int xExit = nCols - 3, yExit = nRows - 3;
+    auto interior = [&](int x, int y) {
+        return x >= 2 && y >= 2 && x < nCols - 2 && y < nRows - 2;
+    };
+    places.Reset();
+    int nPlaces = 0, nPassages = 0;
+    for (int y = 0; y < nRows; ++y) {
+        for (int x = 0; x < nCols; ++x) {
+            const std::int32_t v = d.m_aCell[y][x];
+            if (!interior(x, y)) {
+                if (v != CELL_BORDER) {
+                    return fail(x, y) << "border cell holds " << v;
+                }
+                continue;
+            }
+            const bool bCrossing = v == CELL_CROSSING;
+            if (!bCrossing && (v < 1 || v > 15)) {
+                return fail(x, y) << "interior cell holds " << v;
+            }
+            nPlaces += bCrossing ? 2 : 1;
+            for (int dir = 0; dir < 4; ++dir) {
+                if ((v & Bit(dir)) == 0) {
+                    continue;
+                }
+                const int nx = x + kDx[dir], ny = y + kDy[dir];
+                if (!interior(nx, ny)) {
+                    const bool bOpening =
+                        (x == 2 && y == 2 && dir == 1) || (x == xExit && y == yExit && dir == 3);
+                    if (!bOpening) {
+                        return fail(x, y) << "opens " << kDirName[dir] << " into the border";
+                    }
+                    continue;
+                }
+                const std::int32_t n = d.m_aCell[ny][nx];
+                if ((n & Bit(Back(dir))) == 0) {
+                    return fail(x, y) << "opens " << kDirName[dir] << " to a cell holding " << n;
+                }
+                if (dir == 0 || dir == 3) {  // count each passage once, from its west or north end
+                    const bool bOk = dir == 0
+                                         ? places.Join(Places::Across(x, y), Places::Across(nx, ny))
+                                         : places.Join(Places::Down(x, y, bCrossing),
+                                                       Places::Down(nx, ny, n == CELL_CROSSING));
+                    if (!bOk) {
+                        return fail(x, y) << "the passage " << kDirName[dir] << " closes a loop";
+                    }
+                    ++nPassages;
+                }
+            }
+        }
+    }
+    // Without loops, one piece has one passage fewer than places.
+    if (nPassages != nPlaces - 1) {
+        return ::testing::AssertionFailure()
+               << nPlaces << " places joined by " << nPassages << " passages: not one tree";
+    }
+    if ((d.m_aCell[2][2] & CELL_NORTH) == 0 || d.m_aCell[2][2] == CELL_CROSSING) {
+        return fail(2, 2) << "no entrance";
+    }
+    if ((d.m_aCell[yExit][xExit] & CELL_SOUTH) == 0 || d.m_aCell[yExit][xExit] == CELL_CROSSING) {
+        return fail(xExit, yExit) << "no exit";
+    }
+    if (!interior(d.m_nX, d.m_nY)) {
+        return ::testing::AssertionFailure() << "cursor outside the interior";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every cell reached, border intact, openings paired but for the entrance and the exit,
+// one tree with each crossing counted as two places, crossings exactly CELL_CROSSING;
+// views told once.
+TEST(Generate, EveryMazeIsOneTreeOverTheWholeInterior) {
+    constexpr unsigned kSeeds = 1000;
+    auto pPlaces = std::make_unique<Places>();
+    CCountingView view;
+    CTressalineDoc doc;
+    doc.AddView(&view);
+    int nCrossings = 0;
+    for (int i = 0; i < 7; ++i) {
+        doc.OnCmdMsg(kSizeIds[i], CN_COMMAND, nullptr);
+        const int nLevel = doc.m_nLevel, nRows = doc.m_nRows, nCols = doc.m_nCols;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            std::srand(seed);
+            view.m_nUpdates = 0;
+            doc.OnMazeGenerate();
+            const ::testing::AssertionResult ok = IsFinishedMaze(doc, *pPlaces);
+            ASSERT_TRUE(ok) << "level " << nLevel << ", seed " << seed;
+            ASSERT_EQ(view.m_nUpdates, 1) << "level " << nLevel << ", seed " << seed;
+            ASSERT_EQ(doc.m_nLevel, nLevel);
+            ASSERT_EQ(doc.m_nRows, nRows);
+            ASSERT_EQ(doc.m_nCols, nCols);
+            for (int y = 2; y < nRows - 2; ++y) {
+                for (int x = 2; x < nCols - 2; ++x) {
+                    nCrossings += doc.m_aCell[y][x] == CELL_CROSSING;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nCrossings, 0) << "the seeds never made a crossing";
+}
+
+// The whole generation is one dig from the centre, then runs of digs from picked starts,
+// each successful dig of a run followed by one break-off draw: replaying that sequence
+// through the public steps gives the same maze and leaves rand() at the same place.
+TEST(Generate, DrawsFromRandInTheDocumentedOrder) {
+    CTressalineDoc doc;
+    for (const UINT nID : kSizeIds) {
+        doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE("level " + std::to_string(doc.m_nLevel) + ", seed " +
+                         std::to_string(seed));
+            std::srand(seed);
+            doc.OnMazeGenerate();
+            const Snapshot generated(doc);
+            const int nNext = std::rand();
+
+            std::srand(seed);
+            doc.m_nX = (doc.m_nCols - 4) / 2 + 2;
+            doc.m_nY = (doc.m_nRows - 4) / 2 + 2;
+            doc.ClearMaze();
+            doc.Dig();
+            int nBreakOffs = 0;
+            while (doc.PickStart()) {
+                while (doc.Dig()) {
+                    if (std::rand() % 97 == 0) {
+                        ++nBreakOffs;
+                        break;
+                    }
+                }
+            }
+            doc.m_aCell[2][2] |= CELL_NORTH;
+            doc.m_aCell[doc.m_nRows - 3][doc.m_nCols - 3] |= CELL_SOUTH;
+            EXPECT_TRUE(Snapshot(doc) == generated);
+            EXPECT_EQ(std::rand(), nNext);
+        }
+    }
+}
+
+TEST(Generate, AllocatesNothing) {
+    CCountingView view;
+    CTressalineDoc doc;
+    doc.AddView(&view);
+    const long nBefore = g_nAllocations;
+    auto pProbe = std::make_unique<int>(1);
+    ASSERT_EQ(g_nAllocations, nBefore + 1) << "allocations are not being counted";
+
+    const long nStart = g_nAllocations;
+    for (const UINT nID : kSizeIds) {
+        doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::srand(seed);
+            doc.OnCmdMsg(ID_MAZE_GENERATE, CN_COMMAND, nullptr);
+            doc.PickStart();
+            doc.OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr);
+            doc.Dig();
+            doc.PickStart();
+            doc.Dig();
+        }
+    }
+    EXPECT_EQ(g_nAllocations, nStart);
+    EXPECT_EQ(view.m_nUpdates, 7 * (1 + 20 * 2));
+}
+
+}  // namespace
