@@ -69,6 +69,14 @@ CDeviceRect CMapping::Outline(const CRect& box) const {
     return r;
 }
 
+CDeviceRect CMapping::Interior(const CRect& box) const {
+    CDeviceRect r = Area(CPoint(box.left, box.top), CPoint(box.right, box.bottom));
+    // One unit off the right and the bottom; a box narrower than that collapses.
+    r.right = std::max(r.left, r.right - ScaleX());
+    r.bottom = std::max(r.top, r.bottom - ScaleY());
+    return r;
+}
+
 double CMapping::Width(int cx) const {
     return std::abs(static_cast<double>(cx)) * ScaleX();
 }
@@ -92,15 +100,14 @@ CDevicePoint CMapping::LineEnd(CPoint a, CPoint b) const {
     return {ca.x + (cb.x - ca.x) * f, ca.y + (cb.y - ca.y) * f};
 }
 
-double CMapping::RayAngle(const CDeviceRect& outline, CPoint p) const {
-    const CDevicePoint c = outline.Centre();
-    const CDevicePoint q = Centre(p);
-    double dx = q.x - c.x;
-    double dy = c.y - q.y;  // counterclockwise as seen: device y grows downward
+double CMapping::RayAngle(const CDeviceRect& rect, CDevicePoint p) {
+    const CDevicePoint c = rect.Centre();
+    double dx = p.x - c.x;
+    double dy = c.y - p.y;  // counterclockwise as seen: device y grows downward
     // The parametric angle of the ellipse point on the ray: scale by the radii.
-    if (outline.Width() > 0 && outline.Height() > 0) {
-        dx /= outline.Width() / 2;
-        dy /= outline.Height() / 2;
+    if (rect.Width() > 0 && rect.Height() > 0) {
+        dx /= rect.Width() / 2;
+        dy /= rect.Height() / 2;
     }
     double fDegrees = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
     if (fDegrees < 0) {

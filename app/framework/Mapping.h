@@ -1,11 +1,14 @@
 // The mapping from logical to device coordinates of a device context: the mapping mode,
 // the device's resolution and the direction of y.
 //
-// A logical point (x, y) names a square of one logical unit on the device. Fills run
-// between the corners of such squares; lines, arcs and outlines run through their centres,
-// so that a pen three units wide covers one unit on each side of its line. The corner is
-// the square's top-left as seen on the device, whichever way the logical y grows, so a
-// figure drawn with every y negated in MM_LOENGLISH is the figure drawn in MM_TEXT, scaled.
+// A logical point (x, y) names a square of one logical unit on the device. Lines, arcs and
+// outlines run through the centres of such squares, so that a pen three units wide covers
+// one unit on each side of its line. Filled areas run between their corners: a rectangle
+// fill covers the squares from its left and top edges up to, not including, its right and
+// bottom edges, and the inside of a filled figure covers the squares whose centres lie
+// inside its outline, its left and top included. The corner is the square's top-left as
+// seen on the device, whichever way the logical y grows, so a figure drawn with every y
+// negated in MM_LOENGLISH is the figure drawn in MM_TEXT, scaled.
 #pragma once
 
 #include "Afx.h"
@@ -59,6 +62,9 @@ public:
     // The outline of a figure bounded by box, right and bottom edges excluded as seen on
     // the device: it runs through the centres of the box's outermost unit squares.
     CDeviceRect Outline(const CRect& box) const;
+    // The inside of that figure when filled: the outline moved half a unit up and left, so
+    // that it runs between corners (one unit narrower and lower than Area of the box).
+    CDeviceRect Interior(const CRect& box) const;
 
     // Device lengths of a logical width and height, whatever their sign.
     double Width(int cx) const;
@@ -73,10 +79,10 @@ public:
     CDevicePoint LineEnd(CPoint a, CPoint b) const;
 
     // The angle in degrees, counterclockwise as seen on the device from the direction of
-    // growing device x, of the ray from the centre of outline through the centre of p, as
-    // the ellipse's parametric angle (so that the ellipse point at that angle lies on the
-    // ray); in [0, 360). A point at the centre gives 0.
-    double RayAngle(const CDeviceRect& outline, CPoint p) const;
+    // growing device x, of the ray from the centre of the ellipse inscribed in rect through
+    // the device point p, as the ellipse's parametric angle (so that the ellipse point at
+    // that angle lies on the ray); in [0, 360). A point at the centre gives 0.
+    static double RayAngle(const CDeviceRect& rect, CDevicePoint p);
     // The counterclockwise sweep from angle fStart to angle fEnd, in (0, 360]: equal angles
     // sweep the whole ellipse.
     static double Sweep(double fStart, double fEnd);

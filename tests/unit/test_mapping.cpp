@@ -58,34 +58,56 @@ struct BoxCase {
     CRect box;
     CDeviceRect area;
     CDeviceRect outline;
+    CDeviceRect interior;
 };
 
 TEST(Mapping, AreasAndOutlinesExcludeRightAndBottomAsSeenOnTheDevice) {
     const std::vector<BoxCase> cases = {
         // A fill from (60, 72) over 20 by 16: device pixels 60..79 by 72..87.
-        {"text_fill", MM_TEXT, 96, {60, 72, 80, 88}, {60, 72, 80, 88}, {60.5, 72.5, 79.5, 87.5}},
+        {"text_fill",
+         MM_TEXT,
+         96,
+         {60, 72, 80, 88},
+         {60, 72, 80, 88},
+         {60.5, 72.5, 79.5, 87.5},
+         {60, 72, 79, 87}},
         {"text_reversed",
          MM_TEXT,
          96,
          {80, 88, 60, 72},
          {60, 72, 80, 88},
-         {60.5, 72.5, 79.5, 87.5}},
+         {60.5, 72.5, 79.5, 87.5},
+         {60, 72, 79, 87}},
         // The same fill with every y negated: the same squares, three pixels per unit.
         {"loenglish_fill",
          MM_LOENGLISH,
          300,
          {60, -72, 80, -88},
          {180, 216, 240, 264},
-         {181.5, 217.5, 238.5, 262.5}},
+         {181.5, 217.5, 238.5, 262.5},
+         {180, 216, 237, 261}},
         // A dead end's cap box: its outline runs through the centres of 52..68 and 72..88.
-        {"text_cap_box", MM_TEXT, 96, {52, 72, 69, 89}, {52, 72, 69, 89}, {52.5, 72.5, 68.5, 88.5}},
+        {"text_cap_box",
+         MM_TEXT,
+         96,
+         {52, 72, 69, 89},
+         {52, 72, 69, 89},
+         {52.5, 72.5, 68.5, 88.5},
+         {52, 72, 68, 88}},
         {"loenglish_cap_box",
          MM_LOENGLISH,
          300,
          {52, -72, 69, -89},
          {156, 216, 207, 267},
-         {157.5, 217.5, 205.5, 265.5}},
-        {"empty_box_collapses", MM_TEXT, 96, {5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}},
+         {157.5, 217.5, 205.5, 265.5},
+         {156, 216, 204, 264}},
+        {"empty_box_collapses",
+         MM_TEXT,
+         96,
+         {5, 5, 5, 5},
+         {5, 5, 5, 5},
+         {5, 5, 5, 5},
+         {5, 5, 5, 5}},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +115,7 @@ TEST(Mapping, AreasAndOutlinesExcludeRightAndBottomAsSeenOnTheDevice) {
         ExpectRect(m.Area(CPoint(c.box.left, c.box.top), CPoint(c.box.right, c.box.bottom)),
                    c.area);
         ExpectRect(m.Outline(c.box), c.outline);
+        ExpectRect(m.Interior(c.box), c.interior);
     }
 }
 
@@ -179,7 +202,9 @@ TEST(Mapping, RayAnglesRunCounterclockwiseAsSeenOnTheDevice) {
     for (const AngleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const CMapping m(c.nMode, 300, 300);
-        EXPECT_NEAR(m.RayAngle(m.Outline(c.box), c.p), c.fDegrees, kEps);
+        EXPECT_NEAR(CMapping::RayAngle(m.Outline(c.box), m.Centre(c.p)), c.fDegrees, kEps);
+        // The filled inside and its corners give the same ray.
+        EXPECT_NEAR(CMapping::RayAngle(m.Interior(c.box), m.Corner(c.p)), c.fDegrees, kEps);
     }
 }
 
