@@ -1,0 +1,114 @@
+// Maze > Generate at each size level, beside a baseline that makes as many rand() calls as
+// a generation at that level does and nothing else. The ratio of the two times is what the
+// generator itself costs on top of its random source.
+//
+// The number of draws is measured, not estimated: after a generation from a known seed,
+// the generator's next values are looked up in that seed's sequence, and their position is
+// the number of values the generation drew.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "maze/TressalineDoc.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr UINT kSizeIds[] = {ID_SIZE_6X8,   ID_SIZE_9X12,  ID_SIZE_12X16, ID_SIZE_15X20,
+                             ID_SIZE_18X24, ID_SIZE_21X28, ID_SIZE_24X32};
+constexpr unsigned kSeed = 1;
+
+// How many values have been drawn from rand() since srand(seed); -1 beyond nMax.
+long DrawsSince(unsigned seed, long nMax) {
+    const int a = std::rand(), b = std::rand(), c = std::rand();
+    std::srand(seed);
+    int v0 = std::rand(), v1 = std::rand(), v2 = std::rand();
+    for (long n = 0; n <= nMax; ++n) {
+        if (v0 == a && v1 == b && v2 == c) {
+            return n;
+        }
+        v0 = v1;
+        v1 = v2;
+        v2 = std::rand();
+    }
+    return -1;
+}
+
+// The mean number of rand() calls of one generation at a level, over 200 seeds.
+double MeanDraws(int nLevel) {
+    static double s_aMean[9] = {};
+    if (s_aMean[nLevel] == 0) {
+        constexpr unsigned kSeeds = 200;
+        auto pDoc = std::make_unique<CTressalineDoc>();
+        pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
+        long nTotal = 0;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            std::srand(seed);
+            pDoc->OnMazeGenerate();
+            const long n = DrawsSince(seed, 10'000'000);
+            if (n < 0) {
+                std::abort();  // cannot happen: a generation draws a few thousand values
+            }
+            nTotal += n;
+        }
+        s_aMean[nLevel] = static_cast<double>(nTotal) / kSeeds;
+    }
+    return s_aMean[nLevel];
+}
+
+void SetCounters(benchmark::State& state, int nLevel) {
+    const double nCells = 12.0 * nLevel * nLevel;  // 3 * level rows by 4 * level columns
+    state.counters["cells"] = nCells;
+    state.counters["draws"] = MeanDraws(nLevel);
+    state.counters["per_cell"] = benchmark::Counter(
+        nCells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Generate(benchmark::State& state) {
+    const int nLevel = static_cast<int>(state.range(0));
+    MeanDraws(nLevel);  // measured before timing; it reseeds
+    auto pDoc = std::make_unique<CTressalineDoc>();
+    pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
+    std::srand(kSeed);
+    for (auto _ : state) {
+        pDoc->OnMazeGenerate();  // a new maze each time: the sequence runs on
+        benchmark::DoNotOptimize(pDoc->m_aCell);
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, nLevel);
+}
+
+void BM_RandBaseline(benchmark::State& state) {
+    const int nLevel = static_cast<int>(state.range(0));
+    const long nDraws = std::lround(MeanDraws(nLevel));
+    std::srand(kSeed);
+    for (auto _ : state) {
+        for (long i = 0; i < nDraws; ++i) {
+            benchmark::DoNotOptimize(std::rand());
+        }
+    }
+    SetCounters(state, nLevel);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Each level's generation and its baseline side by side.
+    for (int nLevel = 2; nLevel <= 8; ++nLevel) {
+        benchmark::RegisterBenchmark("BM_Generate", BM_Generate)
+            ->Arg(nLevel)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_RandBaseline", BM_RandBaseline)
+            ->Arg(nLevel)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
