@@ -387,6 +387,7 @@ void CQtPlatform::Command(HWND hFrame, UINT nID, bool bCheckEnabled) {
         }
     }
     m_nLastCommand = nID;
+    ++m_nCommands;
     m_bLastCommandHandled = FALSE;
     MSG msg;
     msg.message = WM_COMMAND;

@@ -64,8 +64,10 @@ public:
     // Paints hWnd's CWnd through WM_PAINT on pDC, which BeginPaint hands out meanwhile.
     void Paint(HWND hWnd, CDC* pDC);
 
-    // The last command that a menu item or accelerator sent, and whether a handler took it.
+    // The last command that a menu item or accelerator sent, whether a handler took it, and
+    // how many were sent so far.
     UINT GetLastCommand() const { return m_nLastCommand; }
+    int GetCommandCount() const { return m_nCommands; }
     BOOL WasLastCommandHandled() const { return m_bLastCommandHandled; }
     // Takes the quit message posted since the last call, if any: TRUE and its exit code.
     BOOL TakeQuitMessage(int* pnExitCode);
@@ -83,6 +85,7 @@ private:
     std::uintptr_t m_nNextId = 1;
     std::unique_ptr<QSettings> m_pSettings;
     UINT m_nLastCommand = 0;
+    int m_nCommands = 0;
     BOOL m_bLastCommandHandled = FALSE;
     bool m_bInRun = false;
     bool m_bQuitPosted = false;
