@@ -1,0 +1,75 @@
+// The program's own document and view, off screen: makes a maze from a size and a seed,
+// has the view's OnDraw paint it, and draws the way from the entrance to the exit over it.
+// The view is given a client size for which its layout puts the maze at the origin with
+// exactly the unit asked for, so the picture is the one the program shows at that unit.
+#pragma once
+
+#include <memory>
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include "app/framework/Afx.h"
+#include "maze/MazeSolver.h"
+#include "tools/render/HeadlessPlatform.h"
+
+class CDC;
+class CTressalineDoc;
+class CTressalineView;
+class QPainter;
+
+class CMazeRenderer {
+public:
+    // The way: solid where it runs along a passage or over a crossing, thinner, lighter and
+    // broken into dashes where it runs beneath one.
+    static constexpr COLORREF SOLUTION_COLOR = RGB(220, 20, 20);
+    static constexpr COLORREF SOLUTION_UNDER_COLOR = RGB(245, 140, 140);
+    // The unit of a printed page's layout, in hundredths of an inch before the page is
+    // scaled to its paper: that of the picture on screen at its default size, so that the
+    // page keeps the proportions of walls to passages that the screen shows.
+    static constexpr int PAGE_UNIT = 4;
+
+    // Makes the platform current for as long as the renderer lives.
+    CMazeRenderer();
+    ~CMazeRenderer();
+    CMazeRenderer(const CMazeRenderer&) = delete;
+    CMazeRenderer& operator=(const CMazeRenderer&) = delete;
+
+    // The maze that the program makes at level nLevel (2 to 8) when the random generator
+    // is seeded with nSeed: the level's size command, then Maze > Generate. Also solves it.
+    void Generate(int nLevel, unsigned nSeed);
+
+    const CTressalineDoc& GetDocument() const { return *m_pDoc; }
+    const CMazeSolver& GetSolver() const { return m_solver; }
+    BOOL IsSolved() const { return m_bSolved; }
+    int GetColumns() const;  // interior columns
+    int GetRows() const;     // interior rows
+
+    // Draws the maze through the view's OnDraw into pDC at nUnit logical units per tenth
+    // of a cell, the maze's top-left corner at the logical origin; then the way, if
+    // bSolution. A printing pDC gets the view's printing layout (y negated).
+    void Draw(CDC* pDC, int nUnit, BOOL bSolution);
+
+    // The screen picture, in pixels: the maze at nUnit, and a strip for the footer line.
+    QSize PictureSize(int nUnit, BOOL bFooter) const;
+    int FooterHeight(int nUnit) const;
+    // Paints the screen picture on pPainter's device (an image or an SVG), starting at
+    // its top-left corner; the footer text, when not empty, in the strip under the maze.
+    void PaintPicture(QPainter* pPainter, int nUnit, BOOL bSolution, const QString& strFooter);
+    // Paints a printed page: the view's printing layout at PAGE_UNIT, scaled as one piece
+    // to the largest size that fits area (device pixels of pPainter's device, which counts
+    // its resolution in dots per inch), centred across the area and at its top; the footer
+    // text, when not empty, under the maze.
+    void PaintPage(QPainter* pPainter, const QRectF& area, BOOL bSolution,
+                   const QString& strFooter);
+
+private:
+    void DrawSolution(CDC* pDC, int nUnit, int nSign);
+
+    CHeadlessPlatform m_platform;
+    CTressalineDoc* m_pDoc;  // belongs to the view: it goes when its last view goes
+    std::unique_ptr<CTressalineView> m_pView;
+    CMazeSolver m_solver;
+    BOOL m_bSolved = FALSE;
+};

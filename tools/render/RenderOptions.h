@@ -1,0 +1,69 @@
+// The command line of tressaline-render: GNU-style options (long options with "=" or a
+// separate value, unambiguous abbreviations, -o FILE or -oFILE, "--" ending the options),
+// read into plain members and checked against one another.
+#pragma once
+
+#include <string>
+
+#include "app/framework/Afx.h"
+
+class CRenderOptions {
+public:
+    // Results of Parse.
+    static constexpr int PARSE_OK = 0;
+    static constexpr int PARSE_HELP = 1;     // --help: print HelpText, exit 0
+    static constexpr int PARSE_VERSION = 2;  // --version: print VersionText, exit 0
+    static constexpr int PARSE_ERROR = 3;    // m_strError says what is wrong; exit 2
+
+    static constexpr int FORMAT_NONE = 0;
+    static constexpr int FORMAT_PNG = 1;
+    static constexpr int FORMAT_SVG = 2;
+    static constexpr int FORMAT_PDF = 3;
+
+    static constexpr int PAPER_A4 = 0;
+    static constexpr int PAPER_LETTER = 1;
+
+    static constexpr int DEFAULT_LEVEL = 4;  // "12x16"
+    static constexpr int DEFAULT_UNIT = 4;
+    static constexpr int MAX_UNIT = 36;
+    static constexpr int MAX_DPI = 1200;
+    static constexpr int MAX_COUNT = 10000;
+
+    // Reads argv[1] to argv[argc - 1]. Leaves the members as the command line sets them,
+    // with the format settled (from --format or the file's extension).
+    int Parse(int argc, const char* const* argv);
+
+    // The size label of a level 2 to 8, e.g. "12x16".
+    static const char* SizeLabel(int nLevel);
+    // The unit for printing a PNG at nDpi dots per inch: a cell of about 0.3 inch.
+    static int UnitForDpi(int nDpi);
+    static std::string HelpText();
+    static std::string VersionText();
+
+    std::string m_strError;
+
+    int m_nLevel = DEFAULT_LEVEL;
+    unsigned m_nSeed = 0;
+    BOOL m_bSeed = FALSE;  // FALSE: the caller takes a seed from the clock
+    int m_nCount = 1;
+    std::string m_strOutput;  // "-": standard output; empty: none (only with --stats)
+    int m_nFormat = FORMAT_NONE;
+    int m_nUnit = DEFAULT_UNIT;  // PNG and SVG; set from --dpi when that is given
+    int m_nDpi = 0;              // 0: not given
+    BOOL m_bUnit = FALSE;
+    int m_nPaper = PAPER_A4;
+    BOOL m_bPaper = FALSE;
+    BOOL m_bLandscape = FALSE;
+    BOOL m_bSolution = FALSE;
+    BOOL m_bFooter = FALSE;
+    BOOL m_bStats = FALSE;
+    BOOL m_bJson = FALSE;
+
+private:
+    // Applies one option with its value (empty when it takes none); FALSE with
+    // m_strError set when the value is bad.
+    BOOL Apply(int nOption, const std::string& strName, const std::string& strValue);
+    // Checks the options against one another and settles the format.
+    BOOL Check();
+    int Fail(const std::string& strMessage);
+};
