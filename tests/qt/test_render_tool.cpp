@@ -1,0 +1,451 @@
+// tressaline-render, run as a process: repeatable files, picture sizes, the colours of a
+// known maze, PDF pages in order, well-formed SVG, statistics that agree with the solver,
+// and a clear message, exit status 2 (1 when writing fails) and no file for bad input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "maze/MazeSolver.h"
+#include "maze/TressalineDoc.h"
+
+namespace {
+
+const QString kTool = QStringLiteral(TRESSALINE_BINARY_DIR "/tools/render/tressaline-render");
+
+struct CRun {
+    int nExit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CRun RunTool(const QStringList& args, const QString& strStdoutFile = QString()) {
+    QProcess p;
+    if (!strStdoutFile.isEmpty()) {
+        p.setStandardOutputFile(strStdoutFile);
+    }
+    p.start(kTool, args);
+    CRun r;
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "cannot start " << kTool.toStdString();
+        return r;
+    }
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        ADD_FAILURE() << "tressaline-render did not finish: " << args.join(' ').toStdString();
+        return r;
+    }
+    r.nExit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Runs a helper program (pdfinfo, pdftotext) and returns its standard output.
+QString Tool(const QString& strProgram, const QStringList& args) {
+    QProcess p;
+    p.start(strProgram, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << strProgram.toStdString() << " failed (poppler-utils is needed)";
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray ReadAll(const QString& strPath) {
+    QFile f(strPath);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << strPath.toStdString();
+    return f.readAll();
+}
+
+int PdfPages(const QString& strPath) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Tool("pdfinfo", {strPath}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The maze the tool makes for a size command and a seed, made here the same way.
+void MakeMaze(CTressalineDoc& doc, void (CTressalineDoc::*size)(), unsigned nSeed) {
+    (doc.*size)();
+    std::srand(nSeed);
+    doc.OnMazeGenerate();
+}
+
+class RenderToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const QString& strName) const { return dir.filePath(strName); }
+    // Everything the tool left in the directory.
+    QStringList Files() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(RenderToolTest, SameSeedAndSizeGiveIdenticalFilesAndOtherSeedsOthers) {
+    for (const char* ext : {"png", "svg"}) {
+        SCOPED_TRACE(ext);
+        const QString a = Path(QStringLiteral("a.") + ext);
+        const QString b = Path(QStringLiteral("b.") + ext);
+        const QString c = Path(QStringLiteral("c.") + ext);
+        ASSERT_EQ(RunTool({"--size", "9x12", "--seed", "123", "-o", a}).nExit, 0);
+        ASSERT_EQ(RunTool({"--seed=123", "--size=9x12", "--output", b}).nExit, 0);
+        ASSERT_EQ(RunTool({"--size", "9x12", "--seed", "124", "-o" + c}).nExit, 0);
+        EXPECT_FALSE(ReadAll(a).isEmpty());
+        EXPECT_EQ(ReadAll(a), ReadAll(b));
+        EXPECT_NE(ReadAll(a), ReadAll(c));
+    }
+}
+
+TEST_F(RenderToolTest, SeedFromTheClockIsShownAndMakesTheMazeAgain) {
+    const CRun first = RunTool({"-o", Path("clock.png")});
+    ASSERT_EQ(first.nExit, 0) << first.err.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^seed: (\\d+)\\n$")).match(QString(first.err));
+    ASSERT_TRUE(m.hasMatch()) << first.err.toStdString();
+    ASSERT_EQ(RunTool({"--seed", m.captured(1), "-o", Path("again.png")}).nExit, 0);
+    EXPECT_EQ(ReadAll(Path("clock.png")), ReadAll(Path("again.png")));
+}
+
+struct SizeCase {
+    const char* name;
+    QStringList args;
+    int nWidth;
+    int nHeight;
+    int nDotsPerMeter;  // 0: not checked
+};
+
+TEST_F(RenderToolTest, PngSizeFollowsTheUnit) {
+    const SizeCase kCases[] = {
+        {"Default12x16Unit4", {}, 640, 480, 0},
+        {"6x8Unit1", {"--size", "6x8", "--unit", "1"}, 80, 60, 0},
+        {"24x32Unit2", {"--size", "24x32", "--unit", "2"}, 640, 480, 0},
+        {"9x12Unit5", {"--size", "9x12", "--unit", "5"}, 600, 450, 0},
+        // A footer adds a strip of 5 units, at least 16 pixels.
+        {"FooterStrip", {"--size", "6x8", "--unit", "8", "--footer"}, 640, 520, 0},
+        // 300 dpi: a cell of 0.3 inch is 90 pixels, unit 9; the file records 300 dpi.
+        {"Dpi300", {"--size", "6x8", "--dpi", "300"}, 720, 540, 11811},
+    };
+    for (const SizeCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Path(QStringLiteral("%1.png").arg(c.name));
+        ASSERT_EQ(RunTool(QStringList(c.args) << "--seed"
+                                              << "5"
+                                              << "-o" << out)
+                      .nExit,
+                  0);
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), c.nWidth);
+        EXPECT_EQ(image.height(), c.nHeight);
+        if (c.nDotsPerMeter != 0) {
+            EXPECT_EQ(image.dotsPerMeterX(), c.nDotsPerMeter);
+        }
+    }
+}
+
+// The colours of a known maze: seed 2 at 6x8 has crossings. The maze is made here too, so
+// that the probes land on cells whose codes are known.
+TEST_F(RenderToolTest, PicturePixelsShowTheMazesColours) {
+    constexpr int u = 8;
+    const QString out = Path("probe.png");
+    ASSERT_EQ(RunTool({"--size", "6x8", "--seed", "2", "--unit", "8", "-o", out}).nExit, 0);
+    const QImage image(out);
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    CTressalineDoc doc;
+    MakeMaze(doc, &CTressalineDoc::OnSize6x8, 2);
+
+    const QRgb kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+    const QRgb kGreen = qRgb(128, 255, 128), kDarkGreen = qRgb(0, 128, 0);
+    const QRgb kLightGrey = qRgb(192, 192, 192);
+    int nCrossings = 0, nStraights = 0, nTurns = 0;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            const int nCode = doc.m_aCell[r + 2][c + 2];
+            auto at = [&](int a, int b) { return image.pixel(10 * u * c + a, 10 * u * r + b); };
+            SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r) + " code " +
+                         std::to_string(nCode));
+            if (nCode == CELL_CROSSING) {
+                ++nCrossings;
+                // Under the arch: the east-west band west of the north-south passage, and
+                // the square over that passage, between the arch's lower edge and 7u.
+                EXPECT_EQ(at(5 * u / 2, 13 * u / 2), kDarkGreen);
+                EXPECT_EQ(at(5 * u, 6 * u), kLightGrey);
+                EXPECT_EQ(at(5 * u, 3 * u), kWhite);  // the arch itself
+                EXPECT_EQ(at(3 * u, 9 * u), kBlack);  // the passage's west wall below it
+            } else if (nCode == (CELL_EAST | CELL_WEST) || nCode == (CELL_NORTH | CELL_SOUTH)) {
+                ++nStraights;
+                EXPECT_EQ(at(5 * u, 5 * u), kWhite);
+                EXPECT_EQ(nCode == CELL_EAST + CELL_WEST ? at(5 * u, 3 * u) : at(3 * u, 5 * u),
+                          kBlack);
+                EXPECT_EQ(nCode == CELL_EAST + CELL_WEST ? at(5 * u, u) : at(u, 5 * u), kGreen);
+            } else if (nCode == 3 || nCode == 6 || nCode == 9 || nCode == 12) {
+                ++nTurns;
+                // The corner that the quarter ring turns about, in units: north-east for
+                // code 3, north-west 6, south-east 9, south-west 12.
+                const int cx = (nCode & CELL_EAST) != 0 ? 10 : 0;
+                const int cy = (nCode & CELL_SOUTH) != 0 ? 10 : 0;
+                const int sx = cx == 0 ? 1 : -1;
+                const int sy = cy == 0 ? 1 : -1;
+                // Halfway round the ring, five units from the corner: the passage. Near the
+                // opposite corner: the background.
+                EXPECT_EQ(at((cx * 2 + sx * 7) * u / 2, (cy * 2 + sy * 7) * u / 2), kWhite);
+                EXPECT_EQ(at((cx + sx * 9) * u, (cy + sy * 9) * u), kGreen);
+            }
+        }
+    }
+    EXPECT_GT(nCrossings, 0);
+    EXPECT_GT(nStraights, 0);
+    EXPECT_GT(nTurns, 0);
+}
+
+// The way over the maze: red along it, lighter and broken beneath a crossing. Finds a seed
+// whose way runs beneath a crossing, with the solver, and draws that maze.
+TEST_F(RenderToolTest, SolutionIsRedAndLighterBeneathACrossing) {
+    constexpr int u = 8;
+    CTressalineDoc doc;
+    CMazeSolver solver;
+    unsigned nSeed = 0;
+    int nUnder = -1;
+    for (unsigned s = 1; s < 200 && nUnder < 0; ++s) {
+        MakeMaze(doc, &CTressalineDoc::OnSize6x8, s);
+        ASSERT_TRUE(solver.Solve(doc));
+        for (int i = 0; i < solver.GetPathLength(); ++i) {
+            if (solver.GetPlace(i).nLayer == CMazeSolver::LAYER_UNDER) {
+                nSeed = s;
+                nUnder = i;
+            }
+        }
+    }
+    ASSERT_GE(nUnder, 0) << "no seed with a way beneath a crossing";
+    const QString plain = Path("plain.png");
+    const QString solved = Path("solved.png");
+    const QString seed = QString::number(nSeed);
+    ASSERT_EQ(RunTool({"--size", "6x8", "--seed", seed, "--unit", "8", "-o", plain}).nExit, 0);
+    ASSERT_EQ(
+        RunTool({"--size", "6x8", "--seed", seed, "--unit", "8", "--solution", "-o", solved}).nExit,
+        0);
+    const QImage a(plain), b(solved);
+    ASSERT_EQ(a.size(), b.size());
+    auto at = [&](const QImage& im, const CMazeSolver::CPlace& p, int x, int y) {
+        return im.pixel(10 * u * (p.nCol - 2) + x, 10 * u * (p.nRow - 2) + y);
+    };
+    // Every place of the way that is not a turn has the line through its centre, or over
+    // the top of the arch; beneath a crossing the first dash is the lighter red.
+    for (int i = 0; i < solver.GetPathLength(); ++i) {
+        const CMazeSolver::CPlace& p = solver.GetPlace(i);
+        const int nCode = doc.m_aCell[p.nRow][p.nCol];
+        SCOPED_TRACE("place " + std::to_string(i));
+        if (p.nLayer == CMazeSolver::LAYER_UNDER) {
+            EXPECT_EQ(at(b, p, 5 * u, u), qRgb(245, 140, 140));
+            EXPECT_EQ(at(b, p, 5 * u, 7 * u), at(a, p, 5 * u, 7 * u));  // a gap
+        } else if (nCode == CELL_CROSSING) {
+            EXPECT_EQ(at(b, p, 5 * u, 3 * u), qRgb(220, 20, 20));
+        } else if (nCode != 3 && nCode != 6 && nCode != 9 && nCode != 12) {
+            EXPECT_EQ(at(b, p, 5 * u, 5 * u), qRgb(220, 20, 20));
+        }
+    }
+    // Cells off the way are the same in both pictures, to the pixel.
+    bool aOnWay[6][8] = {};
+    for (int i = 0; i < solver.GetPathLength(); ++i) {
+        aOnWay[solver.GetPlace(i).nRow - 2][solver.GetPlace(i).nCol - 2] = true;
+    }
+    int nOffWay = 0;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            if (aOnWay[r][c]) {
+                continue;
+            }
+            ++nOffWay;
+            const QRect cell(10 * u * c, 10 * u * r, 10 * u, 10 * u);
+            EXPECT_EQ(a.copy(cell), b.copy(cell)) << "cell " << c << "," << r;
+        }
+    }
+    EXPECT_GT(nOffWay, 0);
+}
+
+TEST_F(RenderToolTest, SvgIsWellFormedAndSizedLikeThePng) {
+    const QString out = Path("m.svg");
+    ASSERT_EQ(
+        RunTool({"--size", "15x20", "--seed", "9", "--solution", "--footer", "-o", out}).nExit, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    int nElements = 0;
+    QString strRoot, strViewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (nElements++ == 0) {
+                strRoot = xml.name().toString();
+                strViewBox = xml.attributes().value("viewBox").toString();
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(strRoot, "svg");
+    // 20 columns by 15 rows at unit 4, and a footer strip of 20 pixels.
+    EXPECT_EQ(strViewBox, "0 0 800 620");
+    EXPECT_GT(nElements, 300);
+}
+
+TEST_F(RenderToolTest, PdfHasMazePagesThenTheirAnswerKeys) {
+    const QString out = Path("sheet.pdf");
+    ASSERT_EQ(RunTool({"--count", "3", "--solution", "--footer", "--seed", "40", "-o", out}).nExit,
+              0);
+    EXPECT_EQ(PdfPages(out), 6);
+    const QString info = Tool("pdfinfo", {out});
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842")))
+        << info.toStdString();
+    // Mazes with seeds 40, 41, 42 first, then the answer keys in the same order.
+    const char* kFooters[] = {"Maze 1 12x16 seed 40",          "Maze 2 12x16 seed 41",
+                              "Maze 3 12x16 seed 42",          "Maze 1 12x16 seed 40 solution",
+                              "Maze 2 12x16 seed 41 solution", "Maze 3 12x16 seed 42 solution"};
+    for (int nPage = 1; nPage <= 6; ++nPage) {
+        const QString page = QString::number(nPage);
+        const QString text = Tool("pdftotext", {"-f", page, "-l", page, out, "-"}).simplified();
+        EXPECT_EQ(text, kFooters[nPage - 1]) << "page " << nPage;
+    }
+
+    const QString plain = Path("plain.pdf");
+    ASSERT_EQ(
+        RunTool({"--count", "3", "--seed", "40", "--paper", "letter", "--landscape", "-o", plain})
+            .nExit,
+        0);
+    EXPECT_EQ(PdfPages(plain), 3);
+    EXPECT_TRUE(Tool("pdfinfo", {plain}).contains(QRegularExpression("Page size:\\s+792 x 612")));
+}
+
+TEST_F(RenderToolTest, CountWritesNumberedFilesFromConsecutiveSeeds) {
+    ASSERT_EQ(RunTool({"--count", "3", "--seed", "70", "--size", "6x8", "-o", Path("m.png")}).nExit,
+              0);
+    EXPECT_EQ(Files(), QStringList({"m-001.png", "m-002.png", "m-003.png"}));
+    ASSERT_EQ(RunTool({"--seed", "71", "--size", "6x8", "-o", Path("single.png")}).nExit, 0);
+    EXPECT_EQ(ReadAll(Path("m-002.png")), ReadAll(Path("single.png")));
+    EXPECT_NE(ReadAll(Path("m-001.png")), ReadAll(Path("m-002.png")));
+}
+
+TEST_F(RenderToolTest, StatsAgreeWithTheSolver) {
+    const CRun r =
+        RunTool({"--stats", "--json", "--count", "4", "--seed", "300", "--size", "18x24"});
+    ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(r.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonArray mazes = json.array();
+    ASSERT_EQ(mazes.size(), 4);
+    CTressalineDoc doc;
+    CMazeSolver solver;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        MakeMaze(doc, &CTressalineDoc::OnSize18x24, 300 + i);
+        ASSERT_TRUE(solver.Solve(doc));
+        const CMazeSolver::CStats& st = solver.GetStats();
+        const QJsonObject m = mazes[i].toObject();
+        EXPECT_EQ(m["size"].toString(), "18x24");
+        EXPECT_EQ(m["seed"].toInt(), 300 + i);
+        EXPECT_EQ(m["crossings"].toInt(), st.nCrossings);
+        EXPECT_EQ(m["dead_ends"].toInt(), st.nDeadEnds);
+        EXPECT_EQ(m["junctions"].toInt(), st.nJunctions);
+        EXPECT_EQ(m["solution_length"].toInt(), st.nSolutionLength);
+        EXPECT_EQ(m["places"].toInt(), 18 * 24 + st.nCrossings);
+        EXPECT_TRUE(m["tree"].toBool());
+    }
+
+    const CRun text = RunTool({"--stats", "--seed", "300", "--size", "18x24"});
+    ASSERT_EQ(text.nExit, 0);
+    EXPECT_TRUE(text.out.startsWith("maze 18x24 seed 300\n  crossings: "))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("one tree reaching every cell: yes"));
+}
+
+TEST_F(RenderToolTest, HelpAndVersion) {
+    const CRun help = RunTool({"--help"});
+    EXPECT_EQ(help.nExit, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: tressaline-render"));
+    const CRun version = RunTool({"-V"});
+    EXPECT_EQ(version.nExit, 0);
+    EXPECT_TRUE(version.out.startsWith("tressaline-render 1."));
+}
+
+struct BadCase {
+    const char* name;
+    QStringList args;  // "@" stands for the temporary directory
+    int nExit;
+    const char* pszMessage;
+};
+
+TEST_F(RenderToolTest, BadInputGetsAMessageAStatusAndNoFile) {
+    QDir(dir.path()).mkdir("taken.png");  // a directory where a file should go
+    const BadCase kCases[] = {
+        {"UnknownSize", {"--size", "7x7", "-o", "@/a.png"}, 2, "unknown size '7x7'"},
+        {"SeedNotANumber", {"--seed", "12a", "-o", "@/a.png"}, 2, "--seed: '12a' is not a number"},
+        {"SeedTooLarge", {"--seed", "4294967296", "-o", "@/a.png"}, 2, "is not a number"},
+        {"NegativeCount", {"--count", "-2", "-o", "@/a.png"}, 2, "--count: '-2' is not a number"},
+        {"UnitTooLarge", {"--unit", "99", "-o", "@/a.png"}, 2, "from 1 to 36"},
+        {"UnknownFormat", {"--format", "gif", "-o", "@/a.png"}, 2, "unknown format 'gif'"},
+        {"UnknownExtension", {"-o", "@/a.gif"}, 2, "cannot tell the format of"},
+        {"FormatAgainstExtension", {"--format", "pdf", "-o", "@/a.png"}, 2, "does not match"},
+        {"NoSuchDirectory", {"-o", "@/none/a.png"}, 2, "cannot write"},
+        {"TargetIsADirectory", {"-o", "@/taken.png"}, 2, "cannot write"},
+        {"PdfInNoSuchDirectory", {"-o", "@/none/a.pdf"}, 2, "cannot write"},
+        {"UnitWithDpi", {"--unit", "2", "--dpi", "300", "-o", "@/a.png"}, 2, "exclude each other"},
+        {"PaperWithPng", {"--paper", "a4", "-o", "@/a.png"}, 2, "--paper applies to PDF only"},
+        {"LandscapeWithSvg", {"--landscape", "-o", "@/a.svg"}, 2, "applies to PDF only"},
+        {"UnitWithPdf", {"--unit", "3", "-o", "@/a.pdf"}, 2, "applies to PNG and SVG only"},
+        {"UnknownPaper", {"--paper", "a5", "-o", "@/a.pdf"}, 2, "unknown paper 'a5'"},
+        {"PdfToStandardOutput", {"--format", "pdf", "-o", "-"}, 2, "cannot be written to standard"},
+        {"CountToStandardOutput", {"--count", "2", "--format", "png", "-o", "-"}, 2, "numbered"},
+        {"NoOutput", {"--size", "6x8"}, 2, "no output file"},
+        {"JsonWithoutStats", {"--json", "-o", "@/a.png"}, 2, "--json goes with --stats"},
+        {"AmbiguousOption", {"--s", "1", "-o", "@/a.png"}, 2, "ambiguous"},
+        {"UnknownOption", {"--colour", "-o", "@/a.png"}, 2, "unknown option '--colour'"},
+        {"MissingValue", {"-o", "@/a.png", "--seed"}, 2, "'--seed' needs a value"},
+        {"StrayArgument", {"-o", "@/a.png", "maze"}, 2, "unexpected argument 'maze'"},
+        {"FlagWithValue", {"--footer=yes", "-o", "@/a.png"}, 2, "takes no value"},
+    };
+    for (const BadCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QStringList args;
+        for (const QString& a : c.args) {
+            args << QString(a).replace("@", dir.path());
+        }
+        const CRun r = RunTool(args);
+        EXPECT_EQ(r.nExit, c.nExit);
+        EXPECT_TRUE(r.err.startsWith("tressaline-render: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.pszMessage)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(Files(), QStringList({"taken.png"}));
+    }
+}
+
+TEST_F(RenderToolTest, FailedWritingExitsWithOne) {
+    const CRun r = RunTool({"--seed", "1", "--format", "png", "-o", "-"}, "/dev/full");
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_TRUE(r.err.contains("tressaline-render: writing to standard output failed"))
+        << r.err.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
