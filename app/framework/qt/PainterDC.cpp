@@ -121,7 +121,7 @@ void CPainterDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) 
     const CDeviceRect outline = m_mapping.Outline(box);
     const double fStart = CMapping::RayAngle(outline, m_mapping.Centre(start));
     const double fEnd = CMapping::RayAngle(outline, m_mapping.Centre(end));
-    m_pPainter->strokePath(ArcPath(outline, fStart, CMapping::Sweep(fStart, fEnd), false), m_pen);
+    Stroke(ArcPath(outline, fStart, CMapping::Sweep(fStart, fEnd), false));
 }
 
 // The inside is filled between corners and the outline stroked through centres, so that a
@@ -131,9 +131,9 @@ void CPainterDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, 
     const double fStart = CMapping::RayAngle(outline, m_mapping.Centre(start));
     const double fSweep =
         CMapping::Sweep(fStart, CMapping::RayAngle(outline, m_mapping.Centre(end)));
-    m_pPainter->fillPath(ArcPath(m_mapping.Interior(box), fStart, fSweep, true), m_brush);
+    Fill(ArcPath(m_mapping.Interior(box), fStart, fSweep, true));
     if (m_pen.style() != Qt::NoPen) {
-        m_pPainter->strokePath(ArcPath(outline, fStart, fSweep, true), m_pen);
+        Stroke(ArcPath(outline, fStart, fSweep, true));
     }
 }
 
@@ -148,11 +148,25 @@ void CPainterDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, cons
     fill.addPolygon(inside);
     fill.closeSubpath();
     fill.setFillRule(Qt::OddEvenFill);
-    m_pPainter->fillPath(fill, m_brush);
+    Fill(fill);
     if (m_pen.style() != Qt::NoPen) {
         QPainterPath stroke;
         stroke.addPolygon(outline);
         stroke.closeSubpath();
-        m_pPainter->strokePath(stroke, m_pen);
+        Stroke(stroke);
     }
+}
+
+// Painter state is set only where it differs (QPainter ignores a pen or brush equal to the
+// current one), so runs of figures with the same tools change no state.
+void CPainterDC::Fill(const QPainterPath& path) {
+    m_pPainter->setPen(Qt::NoPen);
+    m_pPainter->setBrush(m_brush);
+    m_pPainter->drawPath(path);
+}
+
+void CPainterDC::Stroke(const QPainterPath& path) {
+    m_pPainter->setPen(m_pen);
+    m_pPainter->setBrush(Qt::NoBrush);
+    m_pPainter->drawPath(path);
 }

@@ -10,6 +10,7 @@
 #include "app/framework/Mapping.h"
 
 class QPainter;
+class QPainterPath;
 
 class CPainterDC : public CDC {
 public:
@@ -39,6 +40,10 @@ protected:
 private:
     // Rebuilds m_pen from the selected pen's attributes: its width depends on the mapping.
     void UpdatePen();
+    // The inside of a figure with the selected brush, no outline.
+    void Fill(const QPainterPath& path);
+    // The outline of a figure with the selected pen, nothing inside.
+    void Stroke(const QPainterPath& path);
 
     QPainter* m_pPainter;
     CMapping m_mapping;
