@@ -141,6 +141,14 @@ TEST(PainterDC, DrawingCallsSetWhatTheyMean) {
           {13, 7, kDarkGreen},
           {9, 3, kRed},
           {14, 7, kRed}}},
+        {"fill_rect_with_a_brush_never_created_fills_nothing",
+         false,
+         [](CDC& dc) {
+             CBrush none;
+             const CRect r(2, 3, 6, 8);
+             dc.FillRect(&r, &none);
+         },
+         {{2, 3, kRed}, {5, 7, kRed}}},
         {"paper_fill_counts_hundredths_of_an_inch",
          true,
          [](CDC& dc) { dc.FillSolidRect(2, -3, 4, -5, RGB(0, 0, 0)); },
@@ -324,6 +332,24 @@ TEST(PainterDC, TakesItsResolutionFromThePaintersDevice) {
     EXPECT_DOUBLE_EQ(dc.GetMapping().ScaleX(), 3.0);
     EXPECT_DOUBLE_EQ(dc.GetMapping().ScaleY(), 3.0);
     EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), CPainterDC::kAntialias);
+}
+
+TEST(PainterDC, WithoutAPainterEveryCallDrawsNothing) {
+    CPainterDC dc(nullptr);
+    EXPECT_FALSE(dc.GetPainter()->isActive());
+    dc.SetMapMode(MM_LOENGLISH);
+    EXPECT_DOUBLE_EQ(dc.GetMapping().ScaleX(), CMapping::kDefaultDpi / 100.0);
+    CPen pen(PS_SOLID, 3, RGB(0, 0, 0));
+    CPen* pOld = dc.SelectObject(&pen);
+    dc.FillSolidRect(0, 0, 10, -10, RGB(0, 0, 0));
+    dc.MoveTo(0, 0);
+    dc.LineTo(10, -10);
+    dc.Arc(0, 0, 11, -11, 0, 0, 0, 0);
+    dc.Pie(0, 0, 11, -11, 0, 0, 0, 0);
+    const CPoint pts[] = {{0, 0}, {5, -5}, {0, -5}};
+    EXPECT_TRUE(dc.Polygon(pts, 3));
+    dc.SelectObject(pOld);
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(10, -10));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -50,9 +50,10 @@ QPainterPath ArcPath(const CDeviceRect& rect, double fStart, double fSweep, bool
 
 }  // namespace
 
-CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting) : m_pPainter(pPainter) {
+CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
+    : m_pPainter(pPainter != nullptr ? pPainter : &m_inactive) {
     m_bPrinting = bPrinting;
-    const QPaintDevice* pDevice = pPainter->device();
+    const QPaintDevice* pDevice = m_pPainter->device();
     if (pDevice != nullptr) {
         m_mapping.SetResolution(pDevice->logicalDpiX(), pDevice->logicalDpiY());
     }
@@ -90,7 +91,11 @@ void CPainterDC::UpdatePen() {
                  fWidth > 1.0 ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin);
 }
 
+// A brush that holds no drawing object fills nothing.
 void CPainterDC::DoFillRect(const CRect& rect, const CBrush& brush) {
+    if (!brush.IsCreated()) {
+        return;
+    }
     const CDeviceRect area = m_mapping.Area({rect.left, rect.top}, {rect.right, rect.bottom});
     m_pPainter->fillRect(ToRect(area), ToColor(brush.GetColor()));
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QBrush>
+#include <QPainter>
 #include <QPen>
 
 #include "app/framework/DC.h"
 #include "app/framework/Mapping.h"
 
-class QPainter;
 class QPainterPath;
 
 class CPainterDC : public CDC {
@@ -17,8 +17,9 @@ public:
     // Whether the device context turns on the painter's antialiasing.
     static constexpr bool kAntialias = true;
 
-    // Draws with pPainter, which must be active and outlive this device context.
-    // bPrinting is what IsPrinting reports (printer and print-preview pages).
+    // Draws with pPainter, which must outlive this device context. bPrinting is what
+    // IsPrinting reports (printer and print-preview pages). Without a painter, or with one
+    // that is not active, every call draws nothing and Qt warns that it is not active.
     explicit CPainterDC(QPainter* pPainter, BOOL bPrinting = FALSE);
 
     QPainter* GetPainter() const { return m_pPainter; }
@@ -45,6 +46,7 @@ private:
     // The outline of a figure with the selected pen, nothing inside.
     void Stroke(const QPainterPath& path);
 
+    QPainter m_inactive;  // stands in for a missing painter
     QPainter* m_pPainter;
     CMapping m_mapping;
     int m_nPenStyle = PS_SOLID;
