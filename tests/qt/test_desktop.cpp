@@ -94,6 +94,18 @@ private:
     int m_nSeen = 0;
 };
 
+// The one button of a message box, which must be OK and plain.
+QAbstractButton* OkButton(QMessageBox* pBox) {
+    const QList<QAbstractButton*> buttons = pBox->buttons();
+    EXPECT_EQ(buttons.size(), 1);
+    if (buttons.size() != 1) {
+        return nullptr;
+    }
+    EXPECT_EQ(buttons.at(0)->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(buttons.at(0)->icon().isNull());
+    return buttons.at(0);
+}
+
 // An answer for a message box: checks caption and text, then presses its OK button.
 CModalAnswers::Answer PressOkOn(const QString& caption, const QString& text) {
     return [caption, text](QWidget* pModal) {
@@ -101,8 +113,9 @@ CModalAnswers::Answer PressOkOn(const QString& caption, const QString& text) {
         ASSERT_NE(pBox, nullptr) << "not a message box: " << pModal->windowTitle().toStdString();
         EXPECT_EQ(pBox->windowTitle(), caption);
         EXPECT_EQ(pBox->text(), text);
-        ASSERT_NE(pBox->button(QMessageBox::Ok), nullptr);
-        pBox->button(QMessageBox::Ok)->click();
+        QAbstractButton* pOk = OkButton(pBox);
+        ASSERT_NE(pOk, nullptr);
+        pOk->click();
     };
 }
 
@@ -430,7 +443,9 @@ TEST_F(DesktopTest, EveryMenuItemReachesItsHandler) {
                 answers.push_back([&caption](QWidget* pModal) {
                     caption = pModal->windowTitle();
                     if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
-                        pBox->button(QMessageBox::Ok)->click();
+                        if (QAbstractButton* pOk = OkButton(pBox)) {
+                            pOk->click();
+                        }
                     } else {
                         qobject_cast<QDialog*>(pModal)->reject();
                     }
@@ -594,12 +609,12 @@ TEST_F(DesktopTest, InstructionsAndPriceBoxesHaveOneOkButtonAndNoIcon) {
             ASSERT_NE(pBox, nullptr);
             EXPECT_EQ(pBox->windowTitle(), QString::fromUtf8(c.pszCaption));
             EXPECT_EQ(pBox->icon(), QMessageBox::NoIcon);
-            EXPECT_EQ(pBox->buttons().size(), 1);
-            EXPECT_NE(pBox->button(QMessageBox::Ok), nullptr);
             EXPECT_EQ(pBox->windowModality(), Qt::ApplicationModal);
             EXPECT_EQ(pBox->parentWidget(), m_pWindow);
             text = pBox->text();
-            pBox->button(QMessageBox::Ok)->click();
+            QAbstractButton* pOk = OkButton(pBox);
+            ASSERT_NE(pOk, nullptr);
+            pOk->click();
         }});
         ChooseMenuItem(c.nID);
         QTest::qWait(10);

@@ -81,9 +81,20 @@ keys() {
     sleep 0.5
 }
 
-generate() { keys alt+m g; }
-size_24x32() { keys alt+s Down Down Down Down Down Down Return; }
-size_6x8() { keys alt+s Return; }
+# Keys for the main window: on a bare display nothing gives the focus back to it when a box
+# closes, so it is focused first.
+main_keys() {
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    keys "$@"
+}
+
+generate() { main_keys alt+m g; }
+size_24x32() { main_keys alt+s Down Down Down Down Down Down Return; }
+
+shot_screen() {  # the top-left 640x480 of the screen, where the bare window and its boxes lie
+    import -window root -crop 640x480+0+0 +repage "$out/$1.png"
+    echo "shot $out/$1.png (screen)"
+}
 
 shot() {  # the window with its decorations, cut out of the screen
     local rect
@@ -100,7 +111,7 @@ resize_to() {  # a resize of the window's outer size as a user's drag would make
 }
 
 quit_program() {
-    keys alt+f x
+    main_keys alt+f x
     local rc=0
     wait "$pid" || rc=$?
     pid=
@@ -111,6 +122,25 @@ echo "== bare display, no window manager"
 start_program
 check "opening outer size" 400x400 "$(outer_size)"
 shot 01-bare-start
+main_keys alt+f
+shot_screen 01a-bare-file-menu
+keys Escape Escape
+main_keys alt+s
+shot_screen 01b-bare-size-menu
+keys Escape Escape
+main_keys alt+h a
+shot_screen 01c-bare-about-box
+keys Return
+main_keys alt+h i
+shot_screen 01d-bare-instructions-box
+keys Return
+main_keys alt+h p
+shot_screen 01e-bare-price-box
+keys Return
+main_keys ctrl+p
+shot_screen 01f-bare-print-box
+keys Return
+check "title after the boxes" "Untitled - Tressaline" "$(xdotool getwindowname "$wid")"
 generate
 shot 02-bare-6x8-generated
 size_24x32
@@ -150,7 +180,19 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     resize_to 250 500
     check "resize to 250x500 under the window manager" 300x500 "$(outer_size)"
     shot 10-openbox-24x32-300x500
+    xdotool windowminimize --sync "$wid"
+    sleep 0.5
+    wmctrl -i -a "$wid"
+    sleep 1
+    check "size after minimising and restoring" 300x500 "$(outer_size)"
     quit_program
+
+    start_program
+    wmctrl -i -c "$wid"  # the close box
+    rc=0
+    wait "$pid" || rc=$?
+    pid=
+    check "exit code after the close box" 0 "$rc"
 else
     echo "openbox or wmctrl not installed: no decorated or maximised screenshots"
 fi

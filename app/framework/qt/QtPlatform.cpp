@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <span>
 #include <vector>
 
 #include "QtDialogWindow.h"
@@ -443,41 +444,39 @@ int CQtPlatform::MessageBox(HWND hOwner, const std::string& text, const std::str
             box.setIcon(QMessageBox::NoIcon);
             break;
     }
-    switch (nType & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.setEscapeButton(QMessageBox::Cancel);
-            break;
-        case MB_YESNO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
-            box.setEscapeButton(QMessageBox::No);
-            break;
-        default:
-            // One OK button, which Esc and the close box choose as well.
-            box.setStandardButtons(QMessageBox::Ok);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.setEscapeButton(QMessageBox::Ok);
-            break;
+    // The buttons of the type, each with its result; the first is the default, the last the
+    // one that Esc and the close box choose. Plain buttons with plain names, not the
+    // standard ones, which some styles decorate with pictures.
+    struct Button {
+        const char* pszText;
+        QMessageBox::ButtonRole role;
+        int nResult;
+    };
+    static constexpr Button kOk[] = {{"OK", QMessageBox::AcceptRole, IDOK}};
+    static constexpr Button kOkCancel[] = {{"OK", QMessageBox::AcceptRole, IDOK},
+                                           {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
+    static constexpr Button kYesNo[] = {{"Yes", QMessageBox::YesRole, IDYES},
+                                        {"No", QMessageBox::NoRole, IDNO}};
+    std::span<const Button> buttons = kOk;
+    if ((nType & MB_TYPEMASK) == MB_OKCANCEL) {
+        buttons = kOkCancel;
+    } else if ((nType & MB_TYPEMASK) == MB_YESNO) {
+        buttons = kYesNo;
     }
+    std::vector<QPushButton*> pushButtons;
+    for (const Button& button : buttons) {
+        pushButtons.push_back(box.addButton(QString::fromLatin1(button.pszText), button.role));
+    }
+    box.setDefaultButton(pushButtons.front());
+    box.setEscapeButton(pushButtons.back());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Cancel:
-            return IDCANCEL;
-        case QMessageBox::Yes:
-            return IDYES;
-        case QMessageBox::No:
-            return IDNO;
-        case QMessageBox::Ok:
-            return IDOK;
-        default:
-            // Closed without a button: the button that Esc chooses.
-            return (nType & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL
-                   : (nType & MB_TYPEMASK) == MB_YESNO  ? IDNO
-                                                        : IDOK;
+    for (std::size_t i = 0; i < pushButtons.size(); ++i) {
+        if (box.clickedButton() == pushButtons[i]) {
+            return buttons[i].nResult;
+        }
     }
+    return buttons.back().nResult;  // closed without a button
 }
 
 INT_PTR CQtPlatform::DoModal(CDialog* pDialog, const CDialogRes& dialog, HWND hParent) {
