@@ -765,6 +765,55 @@ TEST_F(DesktopTest, AClickInTheViewChangesNothing) {
     EXPECT_EQ(modal.Seen(), 0);
 }
 
+// Texts for display: every kind of line break in the resources becomes one line feed.
+TEST(QtDisplayText, EachLineBreakBecomesOneLineFeed) {
+    struct Case {
+        const char* pszName;
+        const char* pszIn;
+        const char* pszOut;
+    };
+    const Case kCases[] = {
+        {"LfCr", "a\n\rb", "a\nb"},
+        {"CrLf", "a\r\nb", "a\nb"},
+        {"LoneCr", "a\rb", "a\nb"},
+        {"TwoLf", "a\n\nb", "a\n\nb"},
+        {"LfCrLfCr", "a\n\r\n\rb", "a\n\nb"},
+        {"BlankLfCr", "a \n\rb", "a \nb"},
+        {"Utf8", "\xC2\xA9 2024", "\u00A9 2024"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(QtDisplayText(c.pszIn), QString::fromUtf8(c.pszOut)) << c.pszName;
+    }
+}
+
+// Accelerator keys: virtual keys with their modifiers; a key without a Qt equivalent gives
+// no key sequence (and so no shortcut) rather than a wrong one.
+TEST(QtAccelKeySequence, VirtualKeysWithModifiers) {
+    struct Case {
+        const char* pszName;
+        CAccelRes accel;
+        QKeySequence expected;
+    };
+    const Case kCases[] = {
+        {"CtrlN", {FVIRTKEY | FCONTROL, 'N', 0}, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"AltBack", {FVIRTKEY | FALT, VK_BACK, 0}, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {"ShiftDelete",
+         {FVIRTKEY | FSHIFT, VK_DELETE, 0},
+         QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {"CtrlInsert",
+         {FVIRTKEY | FCONTROL, VK_INSERT, 0},
+         QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {"ShiftF6Last",
+         {FVIRTKEY | FSHIFT | FEND_OF_TABLE, VK_F6, 0},
+         QKeySequence(Qt::SHIFT | Qt::Key_F6)},
+        {"Digit", {FVIRTKEY, '7', 0}, QKeySequence(Qt::Key_7)},
+        {"UnknownKey", {FVIRTKEY, 0x5D, 0}, QKeySequence()},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(QtAccelKeySequence(c.accel), c.expected) << c.pszName;
+    }
+}
+
 // The offscreen platform's notes that it cannot raise windows or grab the keyboard say
 // nothing about the program; everything else Qt reports is kept.
 QtMessageHandler g_pfnQtMessages = nullptr;

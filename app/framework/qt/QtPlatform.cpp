@@ -110,7 +110,6 @@ HWND CQtPlatform::CreateFrameWindow(CFrameWnd* pWnd, const CREATESTRUCT& cs, con
     pWindow->pFrame = pWnd;
     auto* pFrame = new CQtFrameWindow(*this, h);
     pWindow->pWidget = pFrame;
-    pFrame->setAttribute(Qt::WA_DeleteOnClose, false);
     if (pMenu != nullptr) {
         pFrame->SetMenu(*pMenu);
     }
