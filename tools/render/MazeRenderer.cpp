@@ -14,13 +14,6 @@
 
 namespace {
 
-using SizeCommand = void (CTressalineDoc::*)();
-constexpr SizeCommand kSizeCommands[] = {&CTressalineDoc::OnSize6x8,   &CTressalineDoc::OnSize9x12,
-                                         &CTressalineDoc::OnSize12x16, &CTressalineDoc::OnSize15x20,
-                                         &CTressalineDoc::OnSize18x24, &CTressalineDoc::OnSize21x28,
-                                         &CTressalineDoc::OnSize24x32};
-constexpr int kFirstLevel = 2;
-
 // Per direction (0 east, 1 north, 2 west, 3 south): column and row change.
 constexpr int kDx[4] = {1, 0, -1, 0};
 constexpr int kDy[4] = {0, -1, 0, 1};
@@ -94,8 +87,29 @@ int CMazeRenderer::GetRows() const {
 }
 
 void CMazeRenderer::Generate(int nLevel, unsigned nSeed) {
-    nLevel = std::clamp(nLevel, kFirstLevel, kFirstLevel + 6);
-    (m_pDoc->*kSizeCommands[nLevel - kFirstLevel])();
+    switch (nLevel) {
+        case 2:
+            m_pDoc->OnSize6x8();
+            break;
+        case 3:
+            m_pDoc->OnSize9x12();
+            break;
+        case 4:
+            m_pDoc->OnSize12x16();
+            break;
+        case 5:
+            m_pDoc->OnSize15x20();
+            break;
+        case 6:
+            m_pDoc->OnSize18x24();
+            break;
+        case 7:
+            m_pDoc->OnSize21x28();
+            break;
+        default:
+            m_pDoc->OnSize24x32();
+            break;
+    }
     // The document seeded the generator from the clock when it was made; this seed
     // replaces that, so that the maze depends on nSeed and the level alone.
     std::srand(nSeed);
