@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6svg6-dev libgl-dev
-          xvfb xauth poppler-utils)
+          xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl)
 
 install_missing() {
     local missing=()

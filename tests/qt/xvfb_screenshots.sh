@@ -195,6 +195,10 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     check "exit code after the close box" 0 "$rc"
 else
     echo "openbox or wmctrl not installed: no decorated or maximised screenshots"
+    if [ -n "${TRESSALINE_REQUIRE_WM:-}" ]; then
+        echo "FAIL the window manager checks need openbox and wmctrl"
+        failures=$((failures + 1))
+    fi
 fi
 
 echo "$failures check(s) failed; screenshots in $out"
