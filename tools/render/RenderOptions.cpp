@@ -421,7 +421,8 @@ Output:
       --footer         print the size and the seed under each maze
 PNG and SVG:
       --unit U         a cell is 10*U pixels and a wall 3 pixels, as on screen; the
-                       picture is 10*U*columns by 10*U*rows (1 to 36, default 4)
+                       picture is 10*U*columns by 10*U*rows, and a footer strip of
+                       5*U pixels (at least 16) with --footer (1 to 36, default 4)
       --dpi D          for printing at D dots per inch (1 to 1200): U is 3*D/100
                        rounded, so that a cell is about 0.3 inch (7.6 mm), and the file
                        records D
