@@ -8,6 +8,7 @@
 #include "FrameWnd.h"
 #include "Platform.h"
 #include "PrintInfo.h"
+#include "WinApp.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -98,6 +99,10 @@ void CView::PrintPages(CDC* pDC, CPrintInfo* pInfo) {
 }
 
 void CView::OnFilePrint() {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr) {
+        pApp->m_bPrintJobDone = FALSE;
+    }
     CPrintInfo info;
     info.m_bDirect = AfxGetCurrentCommand() == ID_FILE_PRINT_DIRECT;
     if (!OnPreparePrinting(&info)) {
@@ -118,7 +123,9 @@ void CView::OnFilePrint() {
         pDC->AbortDoc();
         throw;
     }
-    pDC->EndDoc();
+    if (pDC->EndDoc() > 0 && pApp != nullptr) {
+        pApp->m_bPrintJobDone = TRUE;
+    }
 }
 
 void CView::OnFilePrintPreview() {

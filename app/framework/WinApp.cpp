@@ -110,7 +110,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::Run() { return AfxGetPlatform().Run(); }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() { return m_bShellCommandFailed ? 1 : 0; }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     m_nMaxMRU = nMaxMRU;
@@ -129,6 +129,9 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    // Failed until done. A print job ends the program even when done, so the result alone
+    // cannot tell.
+    m_bShellCommandFailed = TRUE;
     if (!rCmdInfo.m_strError.empty()) {
         AfxMessageBox(rCmdInfo.m_strError.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
@@ -138,9 +141,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
             if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr)) {
                 OnFileNew();
             }
-            return m_pMainWnd != nullptr;
+            m_bShellCommandFailed = m_pMainWnd == nullptr;
+            return !m_bShellCommandFailed;
         case CCommandLineInfo::FileOpen:
-            return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
+            m_bShellCommandFailed = OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) == nullptr;
+            return !m_bShellCommandFailed;
         case CCommandLineInfo::FilePrint:
         case CCommandLineInfo::FilePrintTo: {
             if (rCmdInfo.m_strFileName.empty() ||
@@ -158,6 +163,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
                 return FALSE;
             }
             m_strPrintTo = rCmdInfo.m_strPrinterName;
+            m_bPrintJobDone = FALSE;
             if (m_pMainWnd != nullptr) {
                 MSG msg;
                 msg.message = WM_COMMAND;
@@ -165,9 +171,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
                 m_pMainWnd->SendMessage(msg);
             }
             m_strPrintTo.clear();
-            return FALSE;  // the job is done; the program ends
+            m_bShellCommandFailed = !m_bPrintJobDone;
+            return FALSE;  // the job is over, done or not; the program ends
         }
         case CCommandLineInfo::FileNothing:
+            m_bShellCommandFailed = FALSE;
             return TRUE;
     }
     return FALSE;
@@ -243,4 +251,5 @@ void AfxWinTerm() {
     pApp->m_pMainWnd = nullptr;
     pApp->ClearDocTemplates();
     pApp->m_args.clear();
+    pApp->m_bShellCommandFailed = FALSE;
 }

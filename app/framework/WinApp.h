@@ -75,6 +75,12 @@ public:
     std::vector<std::string> m_args;  // the arguments after the program name
     // The printer that a command-line print job names; empty for the current printer.
     std::string m_strPrintTo;
+    // Whether the last print job printed its pages to the end; set by the view's print
+    // command, read by a command-line print job.
+    BOOL m_bPrintJobDone = FALSE;
+    // Set when what the command line asked for could not be done; the program then ends
+    // with exit code 1.
+    BOOL m_bShellCommandFailed = FALSE;
 
     void ClearDocTemplates() { m_templates.clear(); }
 

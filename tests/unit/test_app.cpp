@@ -240,8 +240,9 @@ TEST_F(AppTest, CommandLineDecidesWhetherTheMessageLoopRuns) {
             EXPECT_EQ(FrameWindow()->title, c.title);
             EXPECT_TRUE(m_platform.boxes.empty());
         } else {
-            // InitInstance failed: no loop, no window left, the framework said why.
-            EXPECT_EQ(nResult, 0);
+            // InitInstance failed: no loop, no window left, the framework said why, and the
+            // program ends with a failure.
+            EXPECT_EQ(nResult, 1);
             EXPECT_EQ(Frame(), nullptr);
             ASSERT_EQ(m_platform.boxes.size(), 1u);
             EXPECT_NE(m_platform.boxes[0].text.find("missing.maze"), std::string::npos);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPrinter>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,6 +73,11 @@ public:
     // Takes the quit message posted since the last call, if any: TRUE and its exit code.
     BOOL TakeQuitMessage(int* pnExitCode);
 
+    // The current printer, which printer setup and the print dialog choose and every print
+    // job and preview uses: the system's default printer at first, or a PDF file where the
+    // system has no printer. Made when first asked for.
+    QPrinter& GetPrinter();
+
 private:
     struct Window;
     Window* Find(HWND hWnd) const;
@@ -90,4 +96,5 @@ private:
     bool m_bInRun = false;
     bool m_bQuitPosted = false;
     int m_nExitCode = 0;
+    std::unique_ptr<QPrinter> m_pPrinter;  // see GetPrinter
 };

@@ -1,0 +1,50 @@
+// A device context that prints: a painter device context on a QPrinter (a system printer, a
+// PDF file or the pages of print preview). The painter begins on the printer when the
+// device context is made; every page after the first starts a new sheet; EndDoc ends the
+// painter, which hands the job to the printer or finishes the file. A job that goes
+// without EndDoc is aborted, so that nothing half drawn is printed.
+#pragma once
+
+#include <QPainter>
+#include <memory>
+#include <string>
+
+#include "PainterDC.h"
+
+class QPrinter;
+
+class CQtPrinterDC : public CPainterDC {
+public:
+    // Begins printing on pPrinter; null when the painter cannot begin there (Qt has not
+    // said why). pOwnedPrinter, when given, is pPrinter, made for this one job: it goes
+    // with the device context.
+    static std::unique_ptr<CQtPrinterDC> Begin(QPrinter* pPrinter,
+                                               std::unique_ptr<QPrinter> pOwnedPrinter = {});
+    ~CQtPrinterDC() override;
+
+    // What a message box says once the job has ended well; empty: nothing.
+    void SetDoneMessage(std::string text) { m_strDoneMessage = std::move(text); }
+
+    // The painter began when the device context was made: the document is open already.
+    int StartDoc(const char* pszDocName) override;
+    int StartPage() override;
+    int EndPage() override;
+    // Ends the painter; -1, with a message box, when the job could not be finished.
+    int EndDoc() override;
+    int AbortDoc() override;
+
+    int GetPageCount() const { return m_nPages; }
+
+private:
+    CQtPrinterDC(QPrinter* pPrinter, std::unique_ptr<QPrinter> pOwnedPrinter,
+                 std::unique_ptr<QPainter> pPainter);
+
+    std::unique_ptr<QPrinter> m_pOwnedPrinter;
+    QPrinter* m_pPrinter;
+    std::unique_ptr<QPainter> m_pPainter;
+    int m_nPages = 0;  // pages started so far
+    std::string m_strDoneMessage;
+};
+
+// Where a printer prints, for messages: into the PDF file "...", or on the printer "...".
+std::string QtPrintTarget(const QPrinter& printer);
