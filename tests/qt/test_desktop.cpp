@@ -39,7 +39,6 @@ CQtPlatform* g_pPlatform = nullptr;
 
 constexpr QRgb kGreen = qRgb(128, 255, 128);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr const char* kNotAvailable = "Printing is not available yet.";
 
 // Answers the modal boxes that appear while it lives, one answer each, in order. A box
 // for which no answer is left fails the test and is closed, so that nothing waits.
@@ -104,19 +103,6 @@ QAbstractButton* OkButton(QMessageBox* pBox) {
     EXPECT_EQ(buttons.at(0)->text(), QStringLiteral("OK"));
     EXPECT_TRUE(buttons.at(0)->icon().isNull());
     return buttons.at(0);
-}
-
-// An answer for a message box: checks caption and text, then presses its OK button.
-CModalAnswers::Answer PressOkOn(const QString& caption, const QString& text) {
-    return [caption, text](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        ASSERT_NE(pBox, nullptr) << "not a message box: " << pModal->windowTitle().toStdString();
-        EXPECT_EQ(pBox->windowTitle(), caption);
-        EXPECT_EQ(pBox->text(), text);
-        QAbstractButton* pOk = OkButton(pBox);
-        ASSERT_NE(pOk, nullptr);
-        pOk->click();
-    };
 }
 
 // The maze rectangle that the view's layout gives for a client size and a grid.
@@ -411,9 +397,9 @@ TEST_F(DesktopTest, EveryMenuItemReachesItsHandler) {
     };
     const Case kCases[] = {
         {ID_FILE_NEW, nullptr},
-        {ID_FILE_PRINT, "Tressaline"},
-        {ID_FILE_PRINT_PREVIEW, "Tressaline"},
-        {ID_FILE_PRINT_SETUP, "Tressaline"},
+        {ID_FILE_PRINT, "Print"},
+        {ID_FILE_PRINT_PREVIEW, "Print Preview: Untitled"},
+        {ID_FILE_PRINT_SETUP, "Print Setup"},
         {ID_SIZE_6X8, nullptr},
         {ID_SIZE_9X12, nullptr},
         {ID_SIZE_12X16, nullptr},
@@ -466,8 +452,11 @@ TEST_F(DesktopTest, EveryMenuItemReachesItsHandler) {
     }
 }
 
-TEST_F(DesktopTest, PrintingCommandsSayPrintingIsNotAvailable) {
-    CModalAnswers modal({PressOkOn("Tressaline", kNotAvailable)});
+TEST_F(DesktopTest, CtrlPOpensThePrintDialog) {
+    CModalAnswers modal({[](QWidget* pModal) {
+        EXPECT_EQ(pModal->windowTitle(), QStringLiteral("Print"));
+        qobject_cast<QDialog*>(pModal)->reject();
+    }});
     EXPECT_EQ(Press(Qt::Key_P, Qt::ControlModifier), 1);
     EXPECT_EQ(g_pPlatform->GetLastCommand(), static_cast<UINT>(ID_FILE_PRINT));
     EXPECT_TRUE(g_pPlatform->WasLastCommandHandled());
