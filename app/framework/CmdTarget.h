@@ -57,30 +57,35 @@ void VoidThunk(CCmdTarget* p, const MSG*, void*) {
 }
 }  // namespace afx
 
-#define DECLARE_MESSAGE_MAP()                          \
-protected:                                             \
-    static const AFX_MSGMAP* GetThisMessageMap();      \
-    const AFX_MSGMAP* GetMessageMap() const override;  \
-                                                       \
+#define DECLARE_MESSAGE_MAP()                         \
+protected:                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();     \
+    const AFX_MSGMAP* GetMessageMap() const override; \
+                                                      \
 private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                  \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }          \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                          \
-        using ThisClass = theClass;                                                            \
-        using TheBaseClass = baseClass;                                                        \
-        static_assert(std::is_base_of_v<TheBaseClass, ThisClass>);                             \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {            \
+        return GetThisMessageMap();                                \
+    }                                                              \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {              \
+        using ThisClass = theClass;                                \
+        using TheBaseClass = baseClass;                            \
+        static_assert(std::is_base_of_v<TheBaseClass, ThisClass>); \
         static constexpr AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                        \
-    {0, 0, 0, nullptr}};                                                         \
-    static constexpr AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap,  \
-                                              &_messageEntries[0]};              \
-    return &messageMap;                                                          \
+#define END_MESSAGE_MAP()                                                       \
+    { 0, 0, 0, nullptr }                                                        \
+    }                                                                           \
+    ;                                                                           \
+    static constexpr AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, \
+                                              &_messageEntries[0]};             \
+    return &messageMap;                                                         \
     }
 
-#define ON_COMMAND(id, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), &afx::CommandThunk<ThisClass, &ThisClass::memberFxn>},
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                  \
+#define ON_COMMAND(id, memberFxn)                   \
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), \
+     &afx::CommandThunk<ThisClass, &ThisClass::memberFxn>},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                   \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), \
      &afx::UpdateThunk<ThisClass, &ThisClass::memberFxn>},
 #define ON_WM_SIZE() {WM_SIZE, 0, 0, &afx::SizeThunk<ThisClass, &ThisClass::OnSize>},
@@ -119,7 +124,9 @@ public:
     }
 
     // Routes the update request through pTarget; TRUE when some update handler ran.
-    BOOL DoUpdate(CCmdTarget* pTarget) { return pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this); }
+    BOOL DoUpdate(CCmdTarget* pTarget) {
+        return pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
+    }
 
     UINT m_nID;
     bool m_bEnabled = true;

@@ -74,11 +74,21 @@ BOOL CDC::Polygon(const CPoint* lpPoints, int nCount) {
     return TRUE;
 }
 
-int CDC::StartDoc(const char*) { return 1; }
-int CDC::StartPage() { return 1; }
-int CDC::EndPage() { return 1; }
-int CDC::EndDoc() { return 1; }
-int CDC::AbortDoc() { return 1; }
+int CDC::StartDoc(const char*) {
+    return 1;
+}
+int CDC::StartPage() {
+    return 1;
+}
+int CDC::EndPage() {
+    return 1;
+}
+int CDC::EndDoc() {
+    return 1;
+}
+int CDC::AbortDoc() {
+    return 1;
+}
 
 void CDC::DoSetMapMode(int) {}
 void CDC::DoSelectPen(const CPen&) {}

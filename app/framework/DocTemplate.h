@@ -45,8 +45,8 @@ public:
     const CRuntimeClass* m_pViewClass;
 
 protected:
-    CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
-                 const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass);
+    CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
+                 const CRuntimeClass* pViewClass);
     UINT m_nIDResource;
     std::string m_strDocStrings;
 };

@@ -18,7 +18,9 @@ const AFX_MSGMAP* CDocument::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP* CDocument::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CDocument::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 CDocument::~CDocument() {
     for (CView* pView : m_viewList) {
@@ -68,7 +70,8 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
     CFile file;
     std::string error;
     if (!file.Open(lpszPathName, CFile::modeRead, error)) {
-        const std::string text = "Cannot open \"" + std::string(lpszPathName) + "\": " + error + ".";
+        const std::string text =
+            "Cannot open \"" + std::string(lpszPathName) + "\": " + error + ".";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -82,7 +85,9 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
 
 void CDocument::Serialize(CArchive&) {}
 
-BOOL CDocument::SaveModified() { return TRUE; }
+BOOL CDocument::SaveModified() {
+    return TRUE;
+}
 
 void CDocument::SetTitle(const std::string& title) {
     m_strTitle = title;

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-CFile::~CFile() { Close(); }
+CFile::~CFile() {
+    Close();
+}
 
 BOOL CFile::Open(const std::string& path, UINT nOpenFlags, std::string& rError) {
     Close();

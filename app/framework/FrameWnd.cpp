@@ -102,7 +102,9 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
     return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra);
 }
 
-BOOL CFrameWnd::UpdateCommandUI(CCmdUI* pCmdUI) { return pCmdUI->DoUpdate(this); }
+BOOL CFrameWnd::UpdateCommandUI(CCmdUI* pCmdUI) {
+    return pCmdUI->DoUpdate(this);
+}
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     if (pDoc != nullptr) {

@@ -7,13 +7,21 @@ int g_nAlive = 0;
 int g_nFailAfter = -1;
 }  // namespace
 
-void AfxThrowResourceException() { throw CResourceException(); }
+void AfxThrowResourceException() {
+    throw CResourceException();
+}
 
-int AfxGdiObjectsAlive() { return g_nAlive; }
+int AfxGdiObjectsAlive() {
+    return g_nAlive;
+}
 
-void AfxFailGdiCreation(int nSuccesses) { g_nFailAfter = nSuccesses; }
+void AfxFailGdiCreation(int nSuccesses) {
+    g_nFailAfter = nSuccesses;
+}
 
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
 
 BOOL CGdiObject::Attach() {
     if (m_bCreated) {

@@ -12,7 +12,9 @@ std::vector<const CRuntimeClass*>& Registry() {
 const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF,
                                              nullptr, nullptr};
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}
 
 BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
     return GetRuntimeClass()->IsDerivedFrom(pClass);
@@ -31,9 +33,13 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const {
     return FALSE;
 }
 
-AFX_CLASSINIT::AFX_CLASSINIT(const CRuntimeClass* pNewClass) { Registry().push_back(pNewClass); }
+AFX_CLASSINIT::AFX_CLASSINIT(const CRuntimeClass* pNewClass) {
+    Registry().push_back(pNewClass);
+}
 
-std::span<const CRuntimeClass* const> AfxRegisteredClasses() { return Registry(); }
+std::span<const CRuntimeClass* const> AfxRegisteredClasses() {
+    return Registry();
+}
 
 const CRuntimeClass* AfxFindRuntimeClass(std::string_view name) {
     for (const CRuntimeClass* p : Registry()) {

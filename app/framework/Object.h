@@ -46,28 +46,31 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                              \
-public:                                                          \
-    static const CRuntimeClass class##class_name;                \
+#define DECLARE_DYNAMIC(class_name)               \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)            \
-    const CRuntimeClass class_name::class##class_name = {                                    \
-        #class_name, static_cast<int>(sizeof(class_name)), wSchema, pfnNew,                  \
-        RUNTIME_CLASS(base_class_name)};                                                     \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
+    const CRuntimeClass class_name::class##class_name = {                        \
+        #class_name, static_cast<int>(sizeof(class_name)), wSchema, pfnNew,      \
+        RUNTIME_CLASS(base_class_name)};                                         \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                   \
+        return RUNTIME_CLASS(class_name);                                        \
+    }
 
 // A class known by name but not registered for dynamic creation.
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
     AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
 // A dynamically creatable class, registered during static initialisation.
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                          \
-    CObject* class_name::CreateObject() { return new class_name; }                \
-    AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF,               \
-                               &class_name::CreateObject)                         \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                       \
+    CObject* class_name::CreateObject() {                                                      \
+        return new class_name;                                                                 \
+    }                                                                                          \
+    AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, &class_name::CreateObject) \
     static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));

@@ -7,7 +7,9 @@ namespace {
 IPlatform* g_pPlatform = nullptr;
 }
 
-void AfxSetPlatform(IPlatform* pPlatform) { g_pPlatform = pPlatform; }
+void AfxSetPlatform(IPlatform* pPlatform) {
+    g_pPlatform = pPlatform;
+}
 
 IPlatform& AfxGetPlatform() {
     if (g_pPlatform == nullptr) {

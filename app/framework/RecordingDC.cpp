@@ -3,8 +3,12 @@
 #include <cstdio>
 
 namespace {
-std::string Pt(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
-std::string Pt(CPoint p) { return Pt(p.x, p.y); }
+std::string Pt(int x, int y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
+std::string Pt(CPoint p) {
+    return Pt(p.x, p.y);
+}
 std::string Hex(COLORREF c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c & 0xFFFFFF));
@@ -26,7 +30,9 @@ const char* StyleName(int nStyle) {
             return "style";
     }
 }
-std::string Box(const CRect& r) { return Pt(r.left, r.top) + " " + Pt(r.right, r.bottom); }
+std::string Box(const CRect& r) {
+    return Pt(r.left, r.top) + " " + Pt(r.right, r.bottom);
+}
 }  // namespace
 
 std::string CRecordingDC::Describe(const CPen& pen) {
@@ -34,7 +40,9 @@ std::string CRecordingDC::Describe(const CPen& pen) {
            " " + Hex(pen.GetColor());
 }
 
-std::string CRecordingDC::Describe(const CBrush& brush) { return "brush " + Hex(brush.GetColor()); }
+std::string CRecordingDC::Describe(const CBrush& brush) {
+    return "brush " + Hex(brush.GetColor());
+}
 
 std::string CRecordingDC::Text() const {
     std::string s;
@@ -69,7 +77,9 @@ int CRecordingDC::AbortDoc() {
 void CRecordingDC::DoSetMapMode(int nMapMode) {
     m_calls.push_back("SetMapMode " + std::to_string(nMapMode));
 }
-void CRecordingDC::DoSelectPen(const CPen& pen) { m_calls.push_back("SelectObject " + Describe(pen)); }
+void CRecordingDC::DoSelectPen(const CPen& pen) {
+    m_calls.push_back("SelectObject " + Describe(pen));
+}
 void CRecordingDC::DoSelectBrush(const CBrush& brush) {
     m_calls.push_back("SelectObject " + Describe(brush));
 }
@@ -79,8 +89,12 @@ void CRecordingDC::DoFillRect(const CRect& rect, const CBrush& brush) {
 void CRecordingDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
     m_calls.push_back("FillSolidRect " + Pt(x, y) + " " + Pt(cx, cy) + " " + Hex(clr));
 }
-void CRecordingDC::DoMoveTo(int x, int y) { m_calls.push_back("MoveTo " + Pt(x, y)); }
-void CRecordingDC::DoLineTo(CPoint, CPoint to, const CPen&) { m_calls.push_back("LineTo " + Pt(to)); }
+void CRecordingDC::DoMoveTo(int x, int y) {
+    m_calls.push_back("MoveTo " + Pt(x, y));
+}
+void CRecordingDC::DoLineTo(CPoint, CPoint to, const CPen&) {
+    m_calls.push_back("LineTo " + Pt(to));
+}
 void CRecordingDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
     m_calls.push_back("Arc " + Box(box) + " " + Pt(start) + " " + Pt(end));
 }

@@ -14,8 +14,12 @@ const T* FindById(std::span<const T> items, UINT nID) {
 }
 }  // namespace
 
-void AfxSetResourceSet(const CResourceSet* pResources) { g_pResources = pResources; }
-const CResourceSet* AfxGetResourceSet() { return g_pResources; }
+void AfxSetResourceSet(const CResourceSet* pResources) {
+    g_pResources = pResources;
+}
+const CResourceSet* AfxGetResourceSet() {
+    return g_pResources;
+}
 
 const CMenuRes* AfxFindMenu(UINT nID) {
     return g_pResources != nullptr ? FindById(g_pResources->menus, nID) : nullptr;

@@ -6,7 +6,9 @@ namespace {
 UINT g_nCurrentCommand = 0;
 }
 
-UINT AfxGetCurrentCommand() { return g_nCurrentCommand; }
+UINT AfxGetCurrentCommand() {
+    return g_nCurrentCommand;
+}
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -16,7 +18,9 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CWnd::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 CWnd::~CWnd() {
     if (m_pbDestroyed != nullptr) {
@@ -30,7 +34,9 @@ CWnd::~CWnd() {
     }
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr) {
@@ -128,7 +134,9 @@ void CWnd::Default() {
     }
 }
 
-BOOL CWnd::OnCommand(UINT nID) { return OnCmdMsg(nID, CN_COMMAND, nullptr); }
+BOOL CWnd::OnCommand(UINT nID) {
+    return OnCmdMsg(nID, CN_COMMAND, nullptr);
+}
 
 BOOL CWnd::OnWndMsg(const MSG& msg) {
     const AFX_MSGMAP_ENTRY* e = AfxFindMessageEntry(GetMessageMap(), msg.message, 0, 0);

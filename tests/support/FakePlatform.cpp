@@ -7,7 +7,9 @@
 #include "app/framework/View.h"
 
 namespace {
-HWND H(CFakePlatform::Window* w) { return reinterpret_cast<HWND>(w); }
+HWND H(CFakePlatform::Window* w) {
+    return reinterpret_cast<HWND>(w);
+}
 
 // A printing device context that hands its call stream to the platform when it goes.
 class CFakePrinterDC : public CRecordingDC {
@@ -83,11 +85,17 @@ void CFakePlatform::ShowWindow(HWND hWnd, int nCmdShow) {
     log.push_back("ShowWindow " + std::to_string(nCmdShow));
 }
 
-void CFakePlatform::SetWindowText(HWND hWnd, const std::string& text) { W(hWnd)->title = text; }
+void CFakePlatform::SetWindowText(HWND hWnd, const std::string& text) {
+    W(hWnd)->title = text;
+}
 
-std::string CFakePlatform::GetWindowText(HWND hWnd) { return W(hWnd)->title; }
+std::string CFakePlatform::GetWindowText(HWND hWnd) {
+    return W(hWnd)->title;
+}
 
-CRect CFakePlatform::GetWindowRect(HWND hWnd) { return W(hWnd)->rect; }
+CRect CFakePlatform::GetWindowRect(HWND hWnd) {
+    return W(hWnd)->rect;
+}
 
 CRect CFakePlatform::GetClientRect(HWND hWnd) {
     const Window* w = W(hWnd);
@@ -136,9 +144,13 @@ void CFakePlatform::RecalcLayout(HWND hFrame) {
     }
 }
 
-void CFakePlatform::DefWindowProc(HWND, const MSG& msg) { defaultProcessed.push_back(msg); }
+void CFakePlatform::DefWindowProc(HWND, const MSG& msg) {
+    defaultProcessed.push_back(msg);
+}
 
-CDC* CFakePlatform::BeginPaint(HWND) { return m_pPaintDC; }
+CDC* CFakePlatform::BeginPaint(HWND) {
+    return m_pPaintDC;
+}
 
 void CFakePlatform::EndPaint(HWND) {}
 
@@ -174,8 +186,9 @@ BOOL CFakePlatform::DoPrintDialog(HWND, CPrintInfo* pInfo) {
     if (!pInfo->m_bDirect && !pInfo->m_bPreview) {
         ++nPrintDialogs;
     }
-    log.push_back(pInfo->m_bPreview ? "DoPrintDialog preview"
-                                    : (pInfo->m_bDirect ? "DoPrintDialog direct" : "DoPrintDialog"));
+    log.push_back(pInfo->m_bPreview
+                      ? "DoPrintDialog preview"
+                      : (pInfo->m_bDirect ? "DoPrintDialog direct" : "DoPrintDialog"));
     return printDialogAnswer;
 }
 
@@ -191,16 +204,22 @@ void CFakePlatform::PrintPreview(CView* pView, CPrintInfo* pInfo) {
     pView->PrintPages(&dc, pInfo);
 }
 
-void CFakePlatform::DoPrinterSetup(HWND) { ++nPrinterSetups; }
+void CFakePlatform::DoPrinterSetup(HWND) {
+    ++nPrinterSetups;
+}
 
-int CFakePlatform::Run() { return nExitCode; }
+int CFakePlatform::Run() {
+    return nExitCode;
+}
 
 void CFakePlatform::PostQuitMessage(int nCode) {
     bQuitPosted = true;
     nExitCode = nCode;
 }
 
-void CFakePlatform::LoadProfileSettings(const std::string& appName) { profileApp = appName; }
+void CFakePlatform::LoadProfileSettings(const std::string& appName) {
+    profileApp = appName;
+}
 
 void CFakePlatform::Paint(HWND hWnd, CDC* pDC) {
     m_pPaintDC = pDC;
@@ -215,7 +234,9 @@ void CFakePlatform::UserResize(HWND hWnd, int nWidth, int nHeight) {
     MoveWindow(hWnd, r.left, r.top, nWidth, nHeight, FALSE);
 }
 
-void CFakePlatform::SetClientSize(HWND hWnd, int cx, int cy) { W(hWnd)->client = CSize(cx, cy); }
+void CFakePlatform::SetClientSize(HWND hWnd, int cx, int cy) {
+    W(hWnd)->client = CSize(cx, cy);
+}
 
 BOOL CFakePlatform::Command(HWND hFrame, UINT nID) {
     MSG msg;

@@ -86,10 +86,10 @@ public:
     // What was asked.
     std::vector<std::string> log;
     std::vector<Box> boxes;
-    std::vector<std::string> dialogs;           // template captions of modal dialogs
-    std::vector<std::string> printedPages;      // call streams of print jobs, one per job
-    std::vector<std::string> previewPages;      // call streams of previews, one per preview
-    std::vector<MSG> defaultProcessed;          // messages given to default processing
+    std::vector<std::string> dialogs;       // template captions of modal dialogs
+    std::vector<std::string> printedPages;  // call streams of print jobs, one per job
+    std::vector<std::string> previewPages;  // call streams of previews, one per preview
+    std::vector<MSG> defaultProcessed;      // messages given to default processing
     int nPrintDialogs = 0;
     int nPrinterSetups = 0;
     bool bQuitPosted = false;
