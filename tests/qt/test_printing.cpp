@@ -836,6 +836,11 @@ struct ProcessCase {
     bool bPrints;  // one page into start.pdf in the current folder
 };
 
+// A case shows as its name in test lists and failures.
+void PrintTo(const ProcessCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
 class ProgramProcessTest : public ::testing::TestWithParam<ProcessCase> {};
 
 TEST_P(ProgramProcessTest, EndsWithItsExitCodeAndMessage) {
