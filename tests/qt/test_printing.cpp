@@ -478,6 +478,7 @@ TEST_F(PrintingTest, WithoutAPrinterTheDialogSuggestsANewPdfFileAndForgetsItWhen
         CModalAnswers modal({[&suggested](QWidget* pModal) {
             if (auto* pDialog = As<QPrintDialog>(pModal)) {
                 EXPECT_EQ(pDialog->printer()->outputFileName(), suggested);
+                KeepPicture(pDialog->grab().toImage(), "print-dialog");
                 pDialog->reject();
             }
         }});
@@ -588,6 +589,7 @@ TEST_F(PrintingTest, PrintSetupChoosesThePaperForLaterJobs) {
                 auto* pButtons = pSetup->findChild<QDialogButtonBox*>();
                 ASSERT_NE(pButtons, nullptr);
                 EXPECT_EQ(pButtons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+                KeepPicture(pSetup->grab().toImage(), "setup-dialog");
                 // The paper is chosen under Properties, a dialog of its own.
                 auto* pProperties = pSetup->findChild<QPushButton*>(QStringLiteral("properties"));
                 ASSERT_NE(pProperties, nullptr);
