@@ -138,8 +138,8 @@ main_keys alt+h p
 shot_screen 01e-bare-price-box
 keys Return
 main_keys ctrl+p
-shot_screen 01f-bare-print-box
-keys Return
+shot_screen 01f-bare-print-dialog
+keys Escape
 check "title after the boxes" "Untitled - Tressaline" "$(xdotool getwindowname "$wid")"
 generate
 shot 02-bare-6x8-generated

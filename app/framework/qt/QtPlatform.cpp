@@ -505,10 +505,6 @@ INT_PTR CQtPlatform::DoModal(CDialog* pDialog, const CDialogRes& dialog, HWND hP
     return pDialog->IsEnded() ? pDialog->GetResult() : IDCANCEL;
 }
 
-void CQtPlatform::ShowNotAvailable(HWND hOwner, const char* pszText) {
-    MessageBox(hOwner, pszText, AfxGetAppName(), MB_OK);
-}
-
 int CQtPlatform::Run() {
     int nExitCode = 0;
     if (TakeQuitMessage(&nExitCode)) {

@@ -84,8 +84,6 @@ private:
     HWND Register(CWnd* pWnd, HWND hParent, QWidget* pWidget);
     void DestroyTree(HWND hWnd);
     QWidget* OwnerWidget(HWND hOwner) const;
-    // A message box on the owner's window, for the parts that this backend cannot do yet.
-    void ShowNotAvailable(HWND hOwner, const char* pszText);
 
     std::map<std::uintptr_t, std::unique_ptr<Window>> m_windows;
     std::uintptr_t m_nNextId = 1;
