@@ -130,7 +130,7 @@ constexpr CDialogItemRes kAboutItems[] = {
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Tressaline Version 1.0", 0},
     {CDialogControlKind::Text, IDC_STATIC, 40, 25, 164, 23,
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT,
-     "Copyright (C) 2024 Sam Example \n\rhttp://www.example.com/tressaline/", 0},
+     "Copyright (C) 2026 Sam Example \n\rhttp://www.example.com/tressaline/", 0},
     {CDialogControlKind::DefPushButton, IDOK, 178, 7, 32, 14,
      WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", 0},
 };
@@ -210,7 +210,7 @@ constexpr CVersionStringRes kVersionStrings[] = {
     {"FileDescription", "TRESSALINE MFC Application"},
     {"FileVersion", "1, 0, 0, 1"},
     {"InternalName", "TRESSALINE"},
-    {"LegalCopyright", "Copyright (C) 2024 Sam Example"},
+    {"LegalCopyright", "Copyright (C) 2026 Sam Example"},
     {"OriginalFilename", "TRESSALINE.EXE"},
     {"ProductName", "TRESSALINE Application"},
     {"ProductVersion", "1, 0, 0, 1"},
