@@ -26,10 +26,10 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {
-    local dir=$1; shift
+configure_and_build() {  # configure_and_build DIR TARGET [CMAKE OPTIONS...]
+    local dir=$1 target=$2; shift 2
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" --target "$target" -j"$(nproc)"
 }
 
 cmd=${1:-}
@@ -37,13 +37,13 @@ cmd=${1:-}
 case "$cmd" in
     run)
         install_missing
-        configure_and_build build
+        configure_and_build build tressaline
         exec ./build/tressaline "$@"
         ;;
     test)
         install_missing
         if [ "${1:-}" = "--asan" ]; then
-            configure_and_build build-asan -DTRESSALINE_SANITIZE=ON -DTRESSALINE_BENCH=OFF
+            configure_and_build build-asan all -DTRESSALINE_SANITIZE=ON -DTRESSALINE_BENCH=OFF
             # Leak checking stays on for our code; the toolkit's one-time font caches are
             # suppressed in tests/lsan.supp.
             export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -51,13 +51,13 @@ case "$cmd" in
             export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
             ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
         else
-            configure_and_build build
+            configure_and_build build all
             ctest --test-dir build --output-on-failure -j"$(nproc)"
         fi
         ;;
     bench)
         install_missing
-        configure_and_build build
+        configure_and_build build all
         for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
         ;;
     *)
