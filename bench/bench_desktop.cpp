@@ -24,8 +24,8 @@
 #include "app/framework/qt/QtFrameWindow.h"
 #include "app/framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
-#include "res/Resources.h"
 #include "res/resource.h"
+#include "tests/support/QtProgramSupport.h"
 
 namespace {
 
@@ -244,39 +244,17 @@ BENCHMARK(BM_CommandGenerateOnly)->Apply(WindowSizes);
 BENCHMARK(BM_BaselineGenerateOnly)->Apply(WindowSizes);
 BENCHMARK(BM_BaselineRepaintOnly)->Apply(WindowSizes);
 
-// The offscreen platform's notes that it cannot raise windows or grab the keyboard say
-// nothing about the program; everything else Qt reports is kept.
-QtMessageHandler g_pfnQtMessages = nullptr;
-
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    if (g_pfnQtMessages != nullptr) {
-        g_pfnQtMessages(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    g_pfnQtMessages = qInstallMessageHandler(FilterMessages);
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tressaline"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tressaline"));
+    CQtProgramApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
 
     CQtPlatform platform;
-    AfxSetPlatform(&platform);
-    AfxSetResourceSet(&TressalineResources());
+    InstallQtProgramPlatform(platform);
     CDesktop desktop;
     desktop.pPlatform = &platform;
     if (!StartProgram(desktop)) {

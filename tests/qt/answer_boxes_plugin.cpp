@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "tests/support/ModalWidget.h"
+
 namespace {
 
 class CBoxAnswerer : public QObject {
@@ -24,11 +26,10 @@ public:
 
 private:
     void Poll() {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast) {
+        QWidget* pModal = TakeNewModalWidget(m_pLast);
+        if (pModal == nullptr) {
             return;
         }
-        m_pLast = pModal;
         if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
             std::fprintf(stderr, "BOX %s|%s\n", qPrintable(pBox->windowTitle()),
                          qPrintable(pBox->text()));

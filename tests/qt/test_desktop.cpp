@@ -30,12 +30,11 @@
 #include "app/framework/qt/QtPlatform.h"
 #include "app/framework/qt/QtResources.h"
 #include "maze/TressalineDoc.h"
-#include "res/Resources.h"
 #include "res/resource.h"
+#include "tests/support/ModalWidget.h"
+#include "tests/support/QtProgramTestMain.h"
 
 namespace {
-
-CQtPlatform* g_pPlatform = nullptr;
 
 constexpr QRgb kGreen = qRgb(128, 255, 128);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
@@ -61,11 +60,10 @@ public:
 
 private:
     void Poll() {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast) {
+        QWidget* pModal = TakeNewModalWidget(m_pLast);
+        if (pModal == nullptr) {
             return;
         }
-        m_pLast = pModal;
         ++m_nSeen;
         if (m_answers.empty()) {
             ADD_FAILURE() << "unexpected modal box \"" << pModal->windowTitle().toStdString()
@@ -803,37 +801,4 @@ TEST(QtAccelKeySequence, VirtualKeysWithModifiers) {
     }
 }
 
-// The offscreen platform's notes that it cannot raise windows or grab the keyboard say
-// nothing about the program; everything else Qt reports is kept.
-QtMessageHandler g_pfnQtMessages = nullptr;
-
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    if (g_pfnQtMessages != nullptr) {
-        g_pfnQtMessages(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    g_pfnQtMessages = qInstallMessageHandler(FilterMessages);
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tressaline"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tressaline"));
-    CQtPlatform platform;
-    g_pPlatform = &platform;
-    AfxSetPlatform(&platform);
-    AfxSetResourceSet(&TressalineResources());
-    ::testing::InitGoogleTest(&argc, argv);
-    const int nResult = RUN_ALL_TESTS();
-    AfxWinTerm();
-    return nResult;
-}

@@ -41,12 +41,10 @@
 #include "app/framework/qt/QtFrameWindow.h"
 #include "app/framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
-#include "res/Resources.h"
 #include "res/resource.h"
+#include "tests/support/QtProgramTestMain.h"
 
 namespace {
-
-CQtPlatform* g_pPlatform = nullptr;
 
 // The client size of the view for the page checks, and what the layout makes of it at 6x8:
 // unit 4, the maze 320 by 240 at (36, 53), in screen pixels and in hundredths of an inch.
@@ -922,37 +920,4 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
-// The offscreen platform's notes that it cannot raise windows or grab the keyboard say
-// nothing about the program; everything else Qt reports is kept.
-QtMessageHandler g_pfnQtMessages = nullptr;
-
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    if (g_pfnQtMessages != nullptr) {
-        g_pfnQtMessages(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    g_pfnQtMessages = qInstallMessageHandler(FilterMessages);
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tressaline"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tressaline"));
-    CQtPlatform platform;
-    g_pPlatform = &platform;
-    AfxSetPlatform(&platform);
-    AfxSetResourceSet(&TressalineResources());
-    ::testing::InitGoogleTest(&argc, argv);
-    const int nResult = RUN_ALL_TESTS();
-    AfxWinTerm();
-    return nResult;
-}
