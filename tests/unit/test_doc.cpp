@@ -18,6 +18,7 @@
 #include "app/framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -254,24 +255,8 @@ TEST_F(DocTest, NewDocumentSucceedsAndLeavesTheMaze) {
     EXPECT_FALSE(doc.IsModified());
 }
 
-// A scratch folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "tressaline-doc-XXXXXX");
-        if (::mkdtemp(templ.data()) != nullptr) {
-            m_path = templ;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path m_path;
-};
-
 TEST_F(DocTest, SerializeNeitherWritesNorReads) {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.m_path.empty());
     const std::string input = (dir.m_path / "input.maze").string();
     const std::string output = (dir.m_path / "output.maze").string();

@@ -17,6 +17,7 @@
 #include "app/framework/View.h"
 #include "app/framework/WinApp.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -459,23 +460,8 @@ TEST_F(FrameworkTest, ModifiedFlagReadsBackWhatWasSet) {
     EXPECT_FALSE(pDoc->IsModified());
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "tressaline-fw-XXXXXX");
-        if (::mkdtemp(templ.data()) != nullptr) {
-            m_path = templ;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path m_path;
-};
-
 TEST_F(FrameworkTest, SerializeStoresAndLoadsThroughAnArchive) {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.m_path.empty());
     const std::string path = (dir.m_path / "value.bin").string();
     std::string error;
