@@ -13,28 +13,13 @@
 
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/RandDraws.h"
 
 namespace {
 
 constexpr UINT kSizeIds[] = {ID_SIZE_6X8,   ID_SIZE_9X12,  ID_SIZE_12X16, ID_SIZE_15X20,
                              ID_SIZE_18X24, ID_SIZE_21X28, ID_SIZE_24X32};
 constexpr unsigned kSeed = 1;
-
-// How many values have been drawn from rand() since srand(seed); -1 beyond nMax.
-long DrawsSince(unsigned seed, long nMax) {
-    const int a = std::rand(), b = std::rand(), c = std::rand();
-    std::srand(seed);
-    int v0 = std::rand(), v1 = std::rand(), v2 = std::rand();
-    for (long n = 0; n <= nMax; ++n) {
-        if (v0 == a && v1 == b && v2 == c) {
-            return n;
-        }
-        v0 = v1;
-        v1 = v2;
-        v2 = std::rand();
-    }
-    return -1;
-}
 
 // The mean number of rand() calls of one generation at a level, over 200 seeds.
 double MeanDraws(int nLevel) {

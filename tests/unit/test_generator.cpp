@@ -13,6 +13,7 @@
 #include "app/framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/RandDraws.h"
 
 // Every allocation of this test program passes through here, so a test can tell whether
 // the generator allocated. None of them is inlined: the compiler would otherwise see
@@ -83,23 +84,6 @@ unsigned SeedForFirstOption(int nOption) {
             return s;
         }
     }
-}
-
-// How many values have been drawn from rand() since srand(seed), found by locating the
-// generator's next three values in the sequence of that seed; -1 beyond nMax.
-int DrawsSince(unsigned seed, int nMax) {
-    const int a = std::rand(), b = std::rand(), c = std::rand();
-    std::srand(seed);
-    int v0 = std::rand(), v1 = std::rand(), v2 = std::rand();
-    for (int n = 0; n <= nMax; ++n) {
-        if (v0 == a && v1 == b && v2 == c) {
-            return n;
-        }
-        v0 = v1;
-        v1 = v2;
-        v2 = std::rand();
-    }
-    return -1;
 }
 
 // A 12x16 level, emptied, with the cursor on (8, 7) and, by default, its four neighbours
