@@ -17,41 +17,15 @@
 
 #include "app/framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
-#include "tests/support/FakePlatform.h"
+#include "tests/support/FakeMazeScene.h"
 #include "view/TressalineView.h"
 
 namespace {
 
 // A 24x32 maze of a fixed seed, and the view on it with a client area of the given size.
-class CMazeScene {
+class CMazeScene : public CFakeMazeScene {
 public:
-    CMazeScene(int cx, int cy) {
-        AfxSetPlatform(&m_platform);
-        CREATESTRUCT cs;
-        m_hFrame = m_platform.CreateFrameWindow(nullptr, cs, nullptr, nullptr, nullptr);
-        m_view.m_hWnd = m_platform.CreateChildWindow(&m_view, m_hFrame, cs);
-        m_platform.SetClientSize(m_view.m_hWnd, cx, cy);
-        m_view.m_pDocument = &m_doc;
-        m_doc.OnSize24x32();
-        std::srand(4242u);
-        m_doc.OnMazeGenerate();
-    }
-    ~CMazeScene() {
-        m_view.m_pDocument = nullptr;
-        m_view.m_hWnd = nullptr;
-        AfxSetPlatform(nullptr);
-    }
-    CMazeScene(const CMazeScene&) = delete;
-    CMazeScene& operator=(const CMazeScene&) = delete;
-
-    CTressalineView& View() { return m_view; }
-    const CTressalineDoc& Doc() const { return m_doc; }
-
-private:
-    CFakePlatform m_platform;
-    HWND m_hFrame = nullptr;
-    CTressalineDoc m_doc;
-    CTressalineView m_view;
+    CMazeScene(int cx, int cy) : CFakeMazeScene(&CTressalineDoc::OnSize24x32, 4242u, cx, cy) {}
 };
 
 // ---------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 
 #include "app/framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
-#include "tests/support/FakePlatform.h"
+#include "tests/support/FakeMazeScene.h"
 #include "view/TressalineView.h"
 
 namespace {
@@ -661,49 +661,20 @@ TEST(PainterDC, PaperPictureIsTheScreenPictureScaled) {
 // ---------------------------------------------------------------------------------------
 // Whole mazes through the view's OnDraw.
 
-class CMazeScene {
+class CMazeScene : public CFakeMazeScene {
 public:
-    CMazeScene(int nSizeCommand, unsigned nSeed, int cx, int cy) {
-        AfxSetPlatform(&m_platform);
-        CREATESTRUCT cs;
-        m_hFrame = m_platform.CreateFrameWindow(nullptr, cs, nullptr, nullptr, nullptr);
-        m_view.m_hWnd = m_platform.CreateChildWindow(&m_view, m_hFrame, cs);
-        m_platform.SetClientSize(m_view.m_hWnd, cx, cy);
-        m_view.m_pDocument = &m_doc;
-        switch (nSizeCommand) {
-            case 8:
-                m_doc.OnSize24x32();
-                break;
-            default:
-                m_doc.OnSize6x8();
-                break;
-        }
-        std::srand(nSeed);
-        m_doc.OnMazeGenerate();
-    }
-    ~CMazeScene() {
-        m_view.m_pDocument = nullptr;
-        m_view.m_hWnd = nullptr;
-        AfxSetPlatform(nullptr);
-    }
-    CMazeScene(const CMazeScene&) = delete;
-    CMazeScene& operator=(const CMazeScene&) = delete;
+    CMazeScene(int nSizeCommand, unsigned nSeed, int cx, int cy)
+        : CFakeMazeScene(
+              nSizeCommand == 8 ? &CTressalineDoc::OnSize24x32 : &CTressalineDoc::OnSize6x8, nSeed,
+              cx, cy) {}
 
     QImage Draw(int cx, int cy, bool bPaper) {
         QImage img = MakeImage(cx, cy, bPaper, kWhite);
         QPainter painter(&img);
         CPainterDC dc(&painter, bPaper ? TRUE : FALSE);
-        m_view.OnDraw(&dc);
+        View().OnDraw(&dc);
         return img;
     }
-
-    CTressalineDoc& Doc() { return m_doc; }
-
-private:
-    CFakePlatform m_platform;
-    HWND m_hFrame = nullptr;
-    CTressalineDoc m_doc;
-    CTressalineView m_view;
 };
 
 // For every interior cell: a point just inside the middle of each edge is white where the
