@@ -22,6 +22,7 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/TempDir.h"
 #include "view/TressalineView.h"
 
 namespace {
@@ -184,36 +185,16 @@ TEST_F(AppTest, StaticInitialisationRegisteredFrameDocumentViewInThatOrder) {
     EXPECT_EQ(sizeof(CAboutDialog), sizeof(CDialog));
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tressaline-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempDir() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    // A file in the folder with some bytes in it.
-    std::string File(const std::string& name) const {
-        const std::filesystem::path p = m_path / name;
-        std::ofstream(p) << "not a maze\n";
-        return p.string();
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// A file in dir with some bytes in it.
+std::string WriteFile(const CTempDir& dir, const std::string& name) {
+    const std::filesystem::path p = dir.m_path / name;
+    std::ofstream(p) << "not a maze\n";
+    return p.string();
+}
 
 TEST_F(AppTest, CommandLineDecidesWhetherTheMessageLoopRuns) {
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
+    CTempDir dir;
+    ASSERT_FALSE(dir.m_path.empty());
     struct Case {
         const char* name;
         std::string arg;  // empty: no argument
@@ -222,8 +203,8 @@ TEST_F(AppTest, CommandLineDecidesWhetherTheMessageLoopRuns) {
     };
     const Case cases[] = {
         {"no arguments", "", true, "Untitled - Tressaline"},
-        {"an existing file", dir.File("start.maze"), true, "start.maze - Tressaline"},
-        {"a missing file", (dir.Path() / "missing.maze").string(), false, nullptr},
+        {"an existing file", WriteFile(dir, "start.maze"), true, "start.maze - Tressaline"},
+        {"a missing file", (dir.m_path / "missing.maze").string(), false, nullptr},
     };
     constexpr int kLoopResult = 5;
     for (const Case& c : cases) {
@@ -445,17 +426,17 @@ TEST_F(AppTest, ExitAndTheCloseBoxEndTheProgram) {
 }
 
 TEST_F(AppTest, FileOpenNeverChangesTheMaze) {
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
+    CTempDir dir;
+    ASSERT_FALSE(dir.m_path.empty());
     struct Case {
         const char* name;
         std::string path;
         const char* title;  // null: the open fails with a message
     };
     const Case cases[] = {
-        {"a file", dir.File("old.maze"), "old.maze - Tressaline"},
-        {"a missing file", (dir.Path() / "gone.maze").string(), nullptr},
-        {"a folder", dir.Path().string(), nullptr},
+        {"a file", WriteFile(dir, "old.maze"), "old.maze - Tressaline"},
+        {"a missing file", (dir.m_path / "gone.maze").string(), nullptr},
+        {"a folder", dir.m_path.string(), nullptr},
     };
     ASSERT_EQ(Start(), 0);
     EXPECT_TRUE(m_platform.Command(Hwnd(), ID_SIZE_9X12));
