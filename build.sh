@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libqt6svg6-dev libgl-dev
+          qt6-base-dev libqt6svg6-dev libgl-dev libdeflate-dev
           xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl)
 
 install_missing() {
