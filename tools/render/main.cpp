@@ -1,10 +1,14 @@
 // tressaline-render: makes the program's mazes without a display and writes them as PNG or
 // SVG pictures, or as a PDF worksheet with answer keys; prints their statistics.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include "app/framework/OutputFile.h"
+#include "app/framework/qt/QtOutputDevice.h"
 #include "maze/MazeSolver.h"
 #include "tools/render/MazeRenderer.h"
 #include "tools/render/RenderOptions.h"
@@ -86,6 +91,9 @@ public:
     // bSeedFromClock: the seed was not given, so it is shown once the output is open.
     CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock)
         : m_opt(options), m_nSeed(nSeed), m_bAnnounceSeed(bSeedFromClock) {}
+    // Checks every output before anything is made; the exit status and a message when one
+    // cannot be written.
+    int CheckOutputs() const;
     int Run();
 
 private:
@@ -102,15 +110,13 @@ private:
     // Renders the current maze as a PNG or SVG onto pDevice; FALSE when it fails.
     BOOL WritePicture(QIODevice* pDevice, int i);
     void PrintStats() const;
-    // Removes the files that this run has already put in place.
-    void RemoveWritten();
+    std::vector<std::string> OutputPaths() const;
 
     const CRenderOptions& m_opt;
     unsigned m_nSeed;
     BOOL m_bAnnounceSeed;
     CMazeRenderer m_renderer;
     std::vector<CMazeSolver::CStats> m_stats;
-    std::vector<QString> m_written;
 };
 
 void CRenderJob::AnnounceSeed() {
@@ -189,65 +195,120 @@ BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i) {
     return painter.end() ? TRUE : FALSE;
 }
 
-void CRenderJob::RemoveWritten() {
-    for (const QString& s : m_written) {
-        QFile::remove(s);
+std::vector<std::string> CRenderJob::OutputPaths() const {
+    std::vector<std::string> paths;
+    if (m_opt.m_strOutput.empty()) {
+        return paths;
     }
-    m_written.clear();
+    const int nFiles = m_opt.m_nFormat == CRenderOptions::FORMAT_PDF ? 1 : m_opt.m_nCount;
+    const QString strOutput = QString::fromStdString(m_opt.m_strOutput);
+    for (int i = 0; i < nFiles; ++i) {
+        paths.push_back(NumberedPath(strOutput, i, nFiles).toStdString());
+    }
+    return paths;
 }
 
-int CRenderJob::WritePictures() {
-    const QString strOutput = QString::fromStdString(m_opt.m_strOutput);
-    if (m_opt.m_strOutput == "-") {
-        AnnounceSeed();
-        if (!Make(0)) {
-            return EXIT_WRITING;
+int CRenderJob::CheckOutputs() const {
+    if (m_opt.m_bStats && COutputFile::IsStandardOutputClosed()) {
+        Message("cannot write the statistics: standard output is closed");
+        return EXIT_USAGE;
+    }
+    for (const std::string& strPath : OutputPaths()) {
+        std::string strError;
+        if (!COutputFile::Check(strPath, strError)) {
+            Message(strError);
+            return EXIT_USAGE;
         }
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || !WritePicture(&out, 0) || !out.flush()) {
-            Message("writing to standard output failed: " + out.errorString().toStdString());
-            return EXIT_WRITING;
-        }
+    }
+    return 0;
+}
+
+// Raises the limit of open files as far as the system allows; the number of finished
+// files that may wait open for the end of a batch.
+std::size_t OpenFileBudget() {
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) {
         return 0;
     }
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            lim = raised;
+        }
+    }
+    constexpr rlim_t kReserve = 64;  // for Qt, fonts and the file being written
+    return lim.rlim_cur > kReserve ? static_cast<std::size_t>(lim.rlim_cur - kReserve) : 0;
+}
+
+// A batch of pictures is all or nothing: every file is made into a temporary first, and
+// only when all of them are complete do they replace their targets, one rename each. A
+// failure on the way leaves every earlier file exactly as it was.
+int CRenderJob::WritePictures() {
+    const std::vector<std::string> paths = OutputPaths();
+    const std::size_t nBudget = paths.size() > 1 ? OpenFileBudget() : 1;
+    std::vector<std::unique_ptr<COutputFile>> files;
     CProgress progress(m_opt.m_nCount);
     for (int i = 0; i < m_opt.m_nCount; ++i) {
-        const QString strPath = NumberedPath(strOutput, i, m_opt.m_nCount);
-        // A temporary file beside the target, renamed over it only when complete.
-        QSaveFile file(strPath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            Message("cannot write '" + strPath.toStdString() +
-                    "': " + file.errorString().toStdString());
-            RemoveWritten();
+        auto pFile = std::make_unique<COutputFile>();
+        std::string strError;
+        if (!pFile->Open(paths[static_cast<std::size_t>(i)], strError)) {
+            Message(strError);
             return i == 0 ? EXIT_USAGE : EXIT_WRITING;
         }
         AnnounceSeed();
         if (!Make(i)) {
-            RemoveWritten();
             return EXIT_WRITING;
         }
-        if (!WritePicture(&file, i) || !file.commit()) {
-            Message("writing '" + strPath.toStdString() +
-                    "' failed: " + file.errorString().toStdString());
-            RemoveWritten();
+        BOOL bDrawn = FALSE;
+        {
+            CQtOutputDevice device(pFile.get());
+            bDrawn = WritePicture(&device, i);
+        }
+        if (!pFile->Finish(strError)) {
+            Message(strError);
             return EXIT_WRITING;
         }
-        m_written.push_back(strPath);
+        if (!bDrawn) {
+            Message("writing " +
+                    (pFile->IsStream() && m_opt.m_strOutput == "-"
+                         ? std::string("to standard output")
+                         : "'" + pFile->GetPath() + "'") +
+                    " failed");
+            return EXIT_WRITING;
+        }
+        if (files.size() >= nBudget && !pFile->Park(strError)) {
+            Message(strError);
+            return EXIT_WRITING;
+        }
+        files.push_back(std::move(pFile));
         progress.Step("maze");
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string strError;
+        if (!files[i]->Commit(strError)) {
+            Message(strError);
+            if (i > 0) {
+                Message("the first " + std::to_string(i) +
+                        " files were replaced; the others are as they were");
+            }
+            return EXIT_WRITING;
+        }
     }
     return 0;
 }
 
 int CRenderJob::WritePdf() {
-    const QString strPath = QString::fromStdString(m_opt.m_strOutput);
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Message("cannot write '" + strPath.toStdString() +
-                "': " + file.errorString().toStdString());
+    const std::string strPath = m_opt.m_strOutput;
+    COutputFile file;
+    std::string strError;
+    if (!file.Open(strPath, strError)) {
+        Message(strError);
         return EXIT_USAGE;
     }
     AnnounceSeed();
-    QPdfWriter writer(&file);
+    CQtOutputDevice device(&file);
+    QPdfWriter writer(&device);
     writer.setTitle(QStringLiteral("Tressaline mazes"));
     writer.setCreator(QStringLiteral("tressaline-render"));
     const QPageSize page(m_opt.m_nPaper == CRenderOptions::PAPER_LETTER ? QPageSize::Letter
@@ -257,30 +318,39 @@ int CRenderJob::WritePdf() {
         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        Message("cannot start the PDF '" + strPath.toStdString() + "'");
+        Message("cannot start the PDF '" + strPath + "'");
         return EXIT_WRITING;
     }
     // The painter's origin is the top-left corner of the area inside the margins.
     const QRectF area(0, 0, writer.width(), writer.height());
     const int nPages = m_opt.m_nCount * (m_opt.m_bSolution ? 2 : 1);
     CProgress progress(nPages);
-    // The mazes, then (with --solution) their answer keys in the same order.
-    for (int nPage = 0; nPage < nPages; ++nPage) {
+    // The mazes, then (with --solution) their answer keys in the same order. A write that
+    // fails (a full disk) stops the run at the end of its page.
+    for (int nPage = 0; nPage < nPages && file.GetError().empty(); ++nPage) {
         const int i = nPage % m_opt.m_nCount;
         const BOOL bAnswer = nPage >= m_opt.m_nCount;
         if (!Make(i)) {
             painter.end();
-            return EXIT_WRITING;  // the QSaveFile leaves the target untouched
+            return EXIT_WRITING;  // the target is untouched
         }
         if (nPage > 0 && !writer.newPage()) {
-            break;  // a device error; the commit below reports it
+            break;  // a device error; the check below reports it
         }
         m_renderer.PaintPage(&painter, area, bAnswer, Footer(i, bAnswer));
         progress.Step(bAnswer ? "answer key" : "maze");
     }
-    if (!painter.end() || !file.commit()) {
-        Message("writing '" + strPath.toStdString() +
-                "' failed: " + file.errorString().toStdString());
+    const BOOL bEnded = painter.end() ? TRUE : FALSE;
+    if (!file.Finish(strError)) {
+        Message(strError);
+        return EXIT_WRITING;
+    }
+    if (!bEnded) {
+        Message("writing '" + strPath + "' failed");
+        return EXIT_WRITING;  // the target is untouched
+    }
+    if (!file.Commit(strError)) {
+        Message(strError);
         return EXIT_WRITING;
     }
     return 0;
@@ -379,14 +449,29 @@ int main(int argc, char** argv) {
 
     const unsigned nSeed = options.m_bSeed ? options.m_nSeed : SeedFromClock();
 
-    // Painting needs a GUI application for its fonts, never a display: the offscreen
-    // platform always, whatever the environment names. Qt sees none of our arguments.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No file this process opens may take the place of a closed standard stream, and a
+    // reader that goes away is a failed write, not a signal that ends the process.
+    COutputFile::GuardStandardStreams();
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // Painting text (a footer) and the SVG and PDF writers need a GUI application for
+    // their fonts, never a display: the offscreen platform always, whatever the
+    // environment names. A plain picture needs none, and starts faster without.
+    // Qt sees none of our arguments.
+    CRenderJob job(options, nSeed, !options.m_bSeed);
+    if (const int nStatus = job.CheckOutputs(); nStatus != 0) {
+        return nStatus;
+    }
+
     qInstallMessageHandler(QtMessage);
+    std::optional<QGuiApplication> app;
     int nQtArgc = 1;
     char* aQtArgv[] = {argv[0], nullptr};
-    QGuiApplication app(nQtArgc, aQtArgv);
+    if (options.m_bFooter || options.m_nFormat == CRenderOptions::FORMAT_SVG ||
+        options.m_nFormat == CRenderOptions::FORMAT_PDF) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app.emplace(nQtArgc, aQtArgv);
+    }
 
-    CRenderJob job(options, nSeed, !options.m_bSeed);
     return job.Run();
 }
