@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6svg6-dev libgl-dev libdeflate-dev
-          xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl)
+          xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl
+          clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()

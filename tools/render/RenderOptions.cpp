@@ -338,6 +338,12 @@ BOOL CRenderOptions::Check() {
     if (m_bJson && !m_bStats) {
         return fail("--json goes with --stats");
     }
+    // A batch uses the seeds m_nSeed to m_nSeed + m_nCount - 1, all of them seeds.
+    if (m_bSeed &&
+        static_cast<std::uint64_t>(m_nSeed) + static_cast<unsigned>(m_nCount) - 1 > 0xFFFFFFFFu) {
+        return fail("--seed " + std::to_string(m_nSeed) + " with --count " +
+                    std::to_string(m_nCount) + " runs past the last seed, 4294967295");
+    }
     if (m_strOutput.empty()) {
         if (!m_bStats) {
             return fail("no output file: give -o FILE");

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the option fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# into WORK_DIR and runs it for a bounded time: SECONDS, or TRESSALINE_FUZZ_SECONDS when that
+# is set. New inputs go to WORK_DIR/corpus, which later runs start from; the seed corpus
+# beside this script is read as well. A crash or a broken rule leaves its input in WORK_DIR
+# (crash-*) and fails. A missing clang or libFuzzer fails too: the run is part of the tests.
+#
+#   tests/fuzz/run_fuzz.sh SOURCE_DIR WORK_DIR [SECONDS]
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 SOURCE_DIR WORK_DIR [SECONDS]" >&2
+    exit 2
+fi
+src=$(cd "$1" && pwd)
+work=$2
+seconds=${TRESSALINE_FUZZ_SECONDS:-${3:-60}}
+cxx=${TRESSALINE_FUZZ_CXX:-clang++}
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz: TRESSALINE_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2
+    exit 2
+fi
+if ! command -v "$cxx" >/dev/null; then
+    echo "fuzz: $cxx not found: install the Debian packages clang and libclang-rt-14-dev" >&2
+    exit 1
+fi
+
+mkdir -p "$work/corpus"
+work=$(cd "$work" && pwd)
+target=$work/fuzz_render_options
+if ! "$cxx" -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror \
+        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+        -I"$src" "$src/tests/fuzz/fuzz_render_options.cpp" "$src/tools/render/RenderOptions.cpp" \
+        -o "$target.new"; then
+    echo "fuzz: cannot build the fuzzer with $cxx -fsanitize=fuzzer" \
+         "(libFuzzer comes with the Debian package libclang-rt-14-dev)" >&2
+    exit 1
+fi
+mv "$target.new" "$target"
+
+log=$work/last-run.log
+echo "fuzz: $seconds s, corpus $work/corpus and $src/tests/fuzz/corpus"
+status=0
+# libFuzzer stops itself after max_total_time; timeout only guards against a hung run.
+timeout --kill-after=30 $((seconds + 300)) "$target" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=512 \
+    -dict="$src/tests/fuzz/options.dict" -artifact_prefix="$work/" -print_final_stats=1 \
+    "$work/corpus" "$src/tests/fuzz/corpus" >"$log" 2>&1 || status=$?
+tail -n 40 "$log"
+if [ $status -ne 0 ]; then
+    echo "fuzz: the fuzzer failed (status $status); the input is in $work/crash-* or $work/timeout-*" >&2
+    exit 1
+fi
+runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)
+if [ -z "$runs" ] || [ "$runs" -lt 1000 ]; then
+    echo "fuzz: the fuzzer ran ${runs:-no} inputs, fewer than 1000" >&2
+    exit 1
+fi
+echo "fuzz: $runs inputs, $(ls "$work/corpus" | wc -l) in the corpus"
