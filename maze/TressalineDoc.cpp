@@ -1,5 +1,6 @@
 #include "maze/TressalineDoc.h"
 
+#include <bit>
 #include <cstdlib>
 #include <ctime>
 
@@ -83,31 +84,83 @@ void CTressalineDoc::CentreCursor() {
     m_nY = (m_nRows - 4) / 2 + 2;
 }
 
-void CTressalineDoc::Move(int d) {
+namespace {
+
+// Which cells of the current grid are CELL_EMPTY: per row a bit mask (bit x for column x,
+// columns 0 to m_nCols - 1, at most 36) and their number. Generation keeps one beside the
+// grid as it digs, so that picking a start need not look at every cell.
+class CEmptyCells {
+public:
+    // Read from the grid as it stands.
+    explicit CEmptyCells(const CTressalineDoc& doc) : m_aRow{} {
+        for (int y = 0; y < doc.m_nRows; ++y) {
+            for (int x = 0; x < doc.m_nCols; ++x) {
+                m_aRow[y] |= std::uint64_t{doc.m_aCell[y][x] == CELL_EMPTY} << x;
+            }
+            m_nCount += std::popcount(m_aRow[y]);
+        }
+    }
+    // Cell (x, y) is about to gain an opening, so it is empty no longer. The cursor may
+    // stand outside the current grid, whose rows and columns hold no bits here.
+    void Fill(int x, int y) {
+        const std::uint64_t nBit = std::uint64_t{1} << x;
+        if ((m_aRow[y] & nBit) != 0) {
+            m_aRow[y] &= ~nBit;
+            --m_nCount;
+        }
+    }
+    bool None() const { return m_nCount == 0; }
+    // The cells of row y that have an empty cell one or two cells away along the row or
+    // the column and are not empty themselves: every start lies among them, because a
+    // plain step enters an empty neighbour and a crossing lands on an empty cell two away.
+    // Row y lies in the interior, so rows y - 2 to y + 2 lie in the grid.
+    std::uint64_t Near(int y) const {
+        const std::uint64_t e = m_aRow[y];
+        const std::uint64_t nNear = e >> 1 | e >> 2 | e << 1 | e << 2 | m_aRow[y - 1] |
+                                    m_aRow[y - 2] | m_aRow[y + 1] | m_aRow[y + 2];
+        return nNear & ~e;
+    }
+
+private:
+    std::uint64_t m_aRow[MAX_GRID];
+    int m_nCount = 0;
+};
+
+// For the single steps the view calls: they keep no record of empty cells.
+struct CNoRecord {
+    void Fill(int, int) {}
+};
+
+template <class TRecord>
+void MoveCursor(CTressalineDoc& doc, int d, TRecord& record) {
     d &= 3;
-    m_aCell[m_nY][m_nX] |= 1 << d;  // the opening toward d: CELL_EAST << d
-    m_nX += kDx[d];
-    m_nY += kDy[d];
-    m_aCell[m_nY][m_nX] |= 1 << ((d + 2) & 3);  // the opening back
+    record.Fill(doc.m_nX, doc.m_nY);
+    doc.m_aCell[doc.m_nY][doc.m_nX] |= 1 << d;  // the opening toward d: CELL_EAST << d
+    doc.m_nX += kDx[d];
+    doc.m_nY += kDy[d];
+    record.Fill(doc.m_nX, doc.m_nY);
+    doc.m_aCell[doc.m_nY][doc.m_nX] |= 1 << ((d + 2) & 3);  // the opening back
 }
 
-BOOL CTressalineDoc::Dig() {
+template <class TRecord>
+BOOL DigOnce(CTressalineDoc& doc, TRecord& record) {
+    auto& cell = doc.m_aCell;
     int a = std::rand() & 7;  // option tried first: 0-3 plain steps, 4-7 crossings
     for (int nAttempt = 0; nAttempt < 8; ++nAttempt) {
         BOOL bDug = FALSE;
         if (a < 4) {
-            if (m_aCell[m_nY + kDy[a]][m_nX + kDx[a]] == CELL_EMPTY) {
-                Move(a);
+            if (cell[doc.m_nY + kDy[a]][doc.m_nX + kDx[a]] == CELL_EMPTY) {
+                MoveCursor(doc, a, record);
                 bDug = TRUE;
             }
         } else {
             // Each crossing starts where the previous one of this attempt ended.
             for (int d = a - 4; d < 4; ++d) {
-                if (m_aCell[m_nY + kDy[d]][m_nX + kDx[d]] == kAcross[d] &&
-                    m_aCell[m_nY + 2 * kDy[d]][m_nX + 2 * kDx[d]] == CELL_EMPTY) {
-                    Move(d);
-                    m_aCell[m_nY][m_nX] = CELL_CROSSING;
-                    Move(d);
+                if (cell[doc.m_nY + kDy[d]][doc.m_nX + kDx[d]] == kAcross[d] &&
+                    cell[doc.m_nY + 2 * kDy[d]][doc.m_nX + 2 * kDx[d]] == CELL_EMPTY) {
+                    MoveCursor(doc, d, record);
+                    cell[doc.m_nY][doc.m_nX] = CELL_CROSSING;  // was a passage, never empty
+                    MoveCursor(doc, d, record);
                     bDug = TRUE;
                 }
             }
@@ -118,6 +171,87 @@ BOOL CTressalineDoc::Dig() {
         a = (a + 1) & 7;
     }
     return FALSE;
+}
+
+// A cell already in the maze from which a dig is possible.
+bool IsStart(const CTressalineDoc& doc, int x, int y) {
+    return doc.m_aCell[y][x] != CELL_EMPTY && doc.CanDig(x, y);
+}
+
+// Puts the cursor on the first start at or after (x0, y0) in reading order over the
+// interior, wrapping from the bottom-right interior cell to the top-left one. Only the
+// cells that empty knows to lie near an empty cell are looked at; IsStart decides each, so
+// the result is that of a scan of every cell.
+BOOL ScanForStart(CTressalineDoc& doc, const CEmptyCells& empty, int x0, int y0) {
+    if (empty.None()) {
+        return FALSE;  // nothing left to dig into
+    }
+    const std::uint64_t nInterior = ((std::uint64_t{1} << (doc.m_nCols - 4)) - 1) << 2;
+    // The first start of row y among the cells set in nMask, west to east.
+    auto first = [&](int y, std::uint64_t nMask) {
+        for (nMask &= empty.Near(y) & nInterior; nMask != 0; nMask &= nMask - 1) {
+            const int x = std::countr_zero(nMask);
+            if (IsStart(doc, x, y)) {
+                doc.m_nX = x;
+                doc.m_nY = y;
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::uint64_t nFromX0 = ~std::uint64_t{0} << x0;
+    if (first(y0, nFromX0)) {
+        return TRUE;
+    }
+    for (int y = y0 + 1 == doc.m_nRows - 2 ? 2 : y0 + 1; y != y0;
+         y = y + 1 == doc.m_nRows - 2 ? 2 : y + 1) {
+        if (first(y, ~std::uint64_t{0})) {
+            return TRUE;
+        }
+    }
+    return first(y0, ~nFromX0) ? TRUE : FALSE;
+}
+
+// PickStart, with the empty cells known during generation, or else read from the grid
+// when the scan needs them.
+BOOL PickStartIn(CTressalineDoc& doc, const CEmptyCells* pEmpty) {
+    const int nInnerCols = doc.m_nCols - 4;
+    const int nInnerRows = doc.m_nRows - 4;
+    if (pEmpty != nullptr && pEmpty->None()) {
+        // No cell can dig: the tries and the scan start draw their values all the same.
+        for (int nDraw = 0; nDraw < 22; ++nDraw) {
+            std::rand();
+        }
+        return FALSE;
+    }
+    for (int nTry = 0; nTry < 10; ++nTry) {
+        const int x = std::rand() % nInnerCols + 2;  // the column is drawn first
+        const int y = std::rand() % nInnerRows + 2;
+        if (IsStart(doc, x, y)) {
+            doc.m_nX = x;
+            doc.m_nY = y;
+            return TRUE;
+        }
+    }
+    // The scan start, then every interior cell once from there.
+    const int x0 = std::rand() % nInnerCols + 2;
+    const int y0 = std::rand() % nInnerRows + 2;
+    if (pEmpty != nullptr) {
+        return ScanForStart(doc, *pEmpty, x0, y0);
+    }
+    return ScanForStart(doc, CEmptyCells(doc), x0, y0);
+}
+
+}  // namespace
+
+void CTressalineDoc::Move(int d) {
+    CNoRecord none;
+    MoveCursor(*this, d, none);
+}
+
+BOOL CTressalineDoc::Dig() {
+    CNoRecord none;
+    return DigOnce(*this, none);
 }
 
 BOOL CTressalineDoc::CanDig(int x, int y) const {
@@ -135,51 +269,20 @@ BOOL CTressalineDoc::CanDig(int x, int y) const {
     return FALSE;
 }
 
-BOOL CTressalineDoc::IsStart(int x, int y) const {
-    return m_aCell[y][x] != CELL_EMPTY && CanDig(x, y);
-}
-
 BOOL CTressalineDoc::PickStart() {
-    const int nInnerCols = m_nCols - 4;
-    const int nInnerRows = m_nRows - 4;
-    for (int nTry = 0; nTry < 10; ++nTry) {
-        const int x = std::rand() % nInnerCols + 2;  // the column is drawn first
-        const int y = std::rand() % nInnerRows + 2;
-        if (IsStart(x, y)) {
-            m_nX = x;
-            m_nY = y;
-            return TRUE;
-        }
-    }
-    // Scan every interior cell once in reading order, wrapping from the bottom-right
-    // interior cell to the top-left one, starting at a random cell.
-    const int x0 = std::rand() % nInnerCols + 2;
-    const int y0 = std::rand() % nInnerRows + 2;
-    int x = x0;
-    int y = y0;
-    do {
-        if (IsStart(x, y)) {
-            m_nX = x;
-            m_nY = y;
-            return TRUE;
-        }
-        if (++x == m_nCols - 2) {
-            x = 2;
-            if (++y == m_nRows - 2) {
-                y = 2;
-            }
-        }
-    } while (x != x0 || y != y0);
-    return FALSE;
+    return PickStartIn(*this, nullptr);
 }
 
 void CTressalineDoc::OnMazeGenerate() {
     CentreCursor();
     ClearMaze();
-    Dig();  // always a plain step on the empty grid; no break-off draw follows it
-    while (PickStart()) {
+    // Every change to the grid from here to the entrance goes through digs that keep this
+    // record, so it stays exact without another look at the grid.
+    CEmptyCells empty(*this);
+    DigOnce(*this, empty);  // always a plain step on the empty grid; no break-off draw follows
+    while (PickStartIn(*this, &empty)) {
         // A run: dig until a dead end, or break off after a successful dig, 1 in 97.
-        while (Dig() && std::rand() % 97 != 0) {
+        while (DigOnce(*this, empty) && std::rand() % 97 != 0) {
         }
     }
     m_aCell[2][2] |= CELL_NORTH;                      // entrance

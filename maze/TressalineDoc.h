@@ -72,6 +72,4 @@ public:
     // Switches to a size level and empties its grid; the four smaller levels also centre
     // the cursor. Notifies the views.
     void SetLevel(int nLevel);
-    // A cell already in the maze from which a dig is possible.
-    BOOL IsStart(int x, int y) const;
 };
