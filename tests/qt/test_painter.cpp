@@ -720,6 +720,82 @@ void ExpectMazeCells(const QImage& img, CTressalineDoc& doc, int unit, int left,
     }
 }
 
+// White as a passage is: a wall's antialiased fringe may darken it a little, evenly (no
+// more than a tenth of the way to black), but no tint of the light green under the
+// passage shows through.
+bool IsPassageWhite(QRgb c) {
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return r >= 230 && g >= 230 && b >= 230 && std::abs(g - r) <= 3 && std::abs(g - b) <= 3;
+}
+
+// Where two cells meet through an open edge their figures join into one passage: on both
+// sides of the edge, the outermost device row (or column) of each cell is white across the
+// whole passage between the walls. The walls at 3u and 7u are 3 units wide, so the passage
+// between them runs from 3u+2 to 7u-2. An edge that opens out of the maze (the entrance and
+// the exit) is checked on its inner side. A seam of a single blended pixel row fails.
+void ExpectSeamlessJoins(const QImage& img, CTressalineDoc& doc, int unit, int left, int top,
+                         int nScale) {
+    const int nRows = doc.m_nRows - 4;
+    const int nCols = doc.m_nCols - 4;
+    int nFailures = 0;
+    int nProbes = 0;
+    struct Edge {
+        int bit;
+        int back;  // the opening of the neighbour that faces this edge
+        int dc;
+        int dr;
+        const char* name;
+    };
+    static constexpr Edge kEdges[] = {{CELL_EAST, CELL_WEST, 1, 0, "east"},
+                                      {CELL_NORTH, CELL_SOUTH, 0, -1, "north"},
+                                      {CELL_WEST, CELL_EAST, -1, 0, "west"},
+                                      {CELL_SOUTH, CELL_NORTH, 0, 1, "south"}};
+    for (int r = 0; r < nRows; ++r) {
+        for (int c = 0; c < nCols; ++c) {
+            const int nCode = doc.m_aCell[r + 2][c + 2];
+            const int x0 = (left + 10 * unit * c) * nScale;  // device pixels
+            const int y0 = (top + 10 * unit * r) * nScale;
+            const int nCell = 10 * unit * nScale;
+            for (const Edge& edge : kEdges) {
+                if ((nCode & edge.bit) == 0) {
+                    continue;
+                }
+                const int nr = r + edge.dr;
+                const int nc = c + edge.dc;
+                if (nr >= 0 && nr < nRows && nc >= 0 && nc < nCols) {
+                    const int nNext = doc.m_aCell[nr + 2][nc + 2];
+                    EXPECT_NE(nNext & edge.back, 0) << "cell " << c << "," << r << " opens "
+                                                    << edge.name << " into a closed neighbour";
+                }
+                // Across the passage from 3u+2 to 7u-2 in logical units. At its east and
+                // west ends the crossing's arch has walls that leave the edge slanting
+                // inward, so there its lower wall covers part of 7u-2 as well.
+                int from = (3 * unit + 2) * nScale;
+                int to = (7 * unit - 1) * nScale - 1;
+                if (nCode == CELL_CROSSING && edge.dc != 0) {
+                    to -= nScale;
+                }
+                const bool bVertical = edge.dc != 0;  // the edge runs north to south
+                const int line = edge.dc > 0 || edge.dr > 0 ? nCell - 1 : 0;
+                for (int k = from; k <= to; ++k) {
+                    const int x = x0 + (bVertical ? line : k);
+                    const int y = y0 + (bVertical ? k : line);
+                    ++nProbes;
+                    const QRgb got = At(img, x, y);
+                    if (!IsPassageWhite(got) && ++nFailures <= 10) {
+                        ADD_FAILURE()
+                            << "cell " << c << "," << r << " code " << nCode << " " << edge.name
+                            << " edge at device pixel " << x << "," << y << ": " << ColourName(got)
+                            << " (#" << std::hex << got << std::dec << "), not white";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nFailures, 0) << "of " << nProbes << " edge pixels";
+    EXPECT_GE(nProbes, nRows * nCols * (4 * unit - 3) * nScale);
+}
+
 struct MazeCase {
     const char* name;
     int nSizeCommand;
@@ -741,6 +817,7 @@ TEST(PainterDC, GeneratedMazesOnScreenAndOnPaper) {
         const QImage screen = scene.Draw(m.cx, m.cy, false);
         Save(screen, m.name);
         ExpectMazeCells(screen, scene.Doc(), m.unit, m.left, m.top, 1);
+        ExpectSeamlessJoins(screen, scene.Doc(), m.unit, m.left, m.top, 1);
         if (m.left > 0) {
             // Outside the maze rectangle nothing is painted.
             EXPECT_EQ(ColourName(At(screen, 0, 0)), ColourName(kWhite));
@@ -750,6 +827,7 @@ TEST(PainterDC, GeneratedMazesOnScreenAndOnPaper) {
         const QImage paper = scene.Draw(3 * m.cx, 3 * m.cy, true);
         Save(paper, std::string(m.name) + "_paper_300dpi");
         ExpectMazeCells(paper, scene.Doc(), m.unit, m.left, m.top, 3);
+        ExpectSeamlessJoins(paper, scene.Doc(), m.unit, m.left, m.top, 3);
     }
 }
 
