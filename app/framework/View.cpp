@@ -1,5 +1,6 @@
 #include "View.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "AfxRes.h"
@@ -37,11 +38,17 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
     return CWnd::PreCreateWindow(cs);
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy() {
+    delete this;
+}
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+    Invalidate(TRUE);
+}
 
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo) {
     if (pInfo != nullptr) {
@@ -65,11 +72,15 @@ void CView::OnPaint() {
     OnDraw(pDC);
 }
 
-BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) {
+    return DoPreparePrinting(pInfo);
+}
 
 void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
-void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+void CView::OnPrint(CDC* pDC, CPrintInfo*) {
+    OnDraw(pDC);
+}
 
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
 
@@ -79,9 +90,13 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
 }
 
 void CView::PrintPages(CDC* pDC, CPrintInfo* pInfo) {
+    // The pages asked for, within the document's pages: a range that the print dialog
+    // left unset runs to the last page, never beyond it.
+    const UINT nFirst = std::max(pInfo->GetFromPage(), pInfo->GetMinPage());
+    const UINT nLast = std::min(pInfo->GetToPage(), pInfo->GetMaxPage());
     OnBeginPrinting(pDC, pInfo);
     try {
-        for (UINT nPage = pInfo->GetFromPage(); nPage <= pInfo->GetToPage(); ++nPage) {
+        for (UINT nPage = nFirst; nPage <= nLast; ++nPage) {
             pInfo->m_nCurPage = nPage;
             OnPrepareDC(pDC, pInfo);
             if (!pInfo->m_bContinuePrinting) {
@@ -90,6 +105,9 @@ void CView::PrintPages(CDC* pDC, CPrintInfo* pInfo) {
             pDC->StartPage();
             OnPrint(pDC, pInfo);
             pDC->EndPage();
+            if (nPage == nLast) {
+                break;  // the last page may be UINT_MAX, past which nPage would wrap
+            }
         }
     } catch (...) {
         OnEndPrinting(pDC, pInfo);

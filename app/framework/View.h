@@ -29,8 +29,9 @@ public:
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
 
-    // Runs one print job or preview on pDC: OnBeginPrinting, then for each page
-    // OnPrepareDC and OnPrint, then OnEndPrinting. Without a page count, one page.
+    // Runs one print job or preview on pDC: OnBeginPrinting, then for each page from the
+    // from-page to the to-page, within the minimum and maximum pages, OnPrepareDC and
+    // OnPrint, then OnEndPrinting. Without a page count, one page.
     void PrintPages(CDC* pDC, CPrintInfo* pInfo);
 
     // Paints through OnPrepareDC and OnDraw on the platform's paint device context.

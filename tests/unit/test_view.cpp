@@ -11,6 +11,7 @@
 #include "app/framework/DocTemplate.h"
 #include "app/framework/Exception.h"
 #include "app/framework/FrameWnd.h"
+#include "app/framework/PrintInfo.h"
 #include "app/framework/WinApp.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
@@ -389,5 +390,99 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"PrintDirect", ID_FILE_PRINT_DIRECT, TRUE, 0, true, false},
                       PrintCase{"Preview", ID_FILE_PRINT_PREVIEW, TRUE, 0, false, true}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
+
+// The framework's page loop, on a view whose printing hooks set the page range.
+
+struct PageRangeCase {
+    std::string name;
+    UINT nMaxPage;   // set in OnPreparePrinting; 0xFFFF leaves it unset
+    UINT nFromPage;  // likewise the range a print dialog would set
+    UINT nToPage;
+    std::vector<UINT> pages;  // the pages drawn, in order
+};
+
+void PrintTo(const PageRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Notes the number of every page it draws. Past kRunaway pages it stops the job, so that a
+// loop that does not end on its own shows as too many pages rather than as a hang.
+class CPageRangeView : public CView {
+public:
+    static constexpr std::size_t kRunaway = 1000;
+    explicit CPageRangeView(const PageRangeCase& c) : m_case(c) {}
+    void OnDraw(CDC*) override {}
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) override {
+        CView::OnPrepareDC(pDC, pInfo);
+        if (pInfo != nullptr && m_pages.size() >= kRunaway) {
+            pInfo->m_bContinuePrinting = FALSE;
+        }
+    }
+    std::vector<UINT> m_pages;
+
+protected:
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
+        pInfo->SetMaxPage(m_case.nMaxPage);
+        pInfo->m_nFromPage = m_case.nFromPage;
+        pInfo->m_nToPage = m_case.nToPage;
+        return DoPreparePrinting(pInfo);
+    }
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
+        m_pages.push_back(pInfo->m_nCurPage);
+        CView::OnPrint(pDC, pInfo);
+    }
+
+private:
+    const PageRangeCase& m_case;
+};
+
+class PageLoop : public ::testing::TestWithParam<PageRangeCase> {
+protected:
+    void SetUp() override { AfxSetPlatform(&platform); }
+    void TearDown() override { AfxSetPlatform(nullptr); }
+    CFakePlatform platform;
+};
+
+TEST_P(PageLoop, PrintsThePagesOfTheRangeWithinThePageCount) {
+    const PageRangeCase& c = GetParam();
+    for (const bool bPreview : {false, true}) {
+        SCOPED_TRACE(bPreview ? "preview" : "print");
+        CPageRangeView view(c);
+        CREATESTRUCT cs;
+        const HWND hFrame = platform.CreateFrameWindow(nullptr, cs, nullptr, nullptr, nullptr);
+        view.m_hWnd = platform.CreateChildWindow(&view, hFrame, cs);
+        if (bPreview) {
+            view.OnFilePrintPreview();
+        } else {
+            view.OnFilePrint();
+        }
+        view.m_hWnd = nullptr;
+        EXPECT_EQ(view.m_pages, c.pages);
+        const std::vector<std::string>& jobs =
+            bPreview ? platform.previewPages : platform.printedPages;
+        ASSERT_EQ(jobs.size(), 1u);
+        std::size_t nStarted = 0;
+        for (std::size_t at = jobs[0].find("StartPage\n"); at != std::string::npos;
+             at = jobs[0].find("StartPage\n", at + 1)) {
+            ++nStarted;
+        }
+        EXPECT_EQ(nStarted, c.pages.size());
+    }
+}
+
+constexpr UINT kUnset = 0xFFFF;
+constexpr UINT kLastUint = ~0u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, PageLoop,
+    ::testing::Values(PageRangeCase{"NoPageCount", kUnset, 1, kUnset, {1}},
+                      PageRangeCase{"OnePageRangeUnset", 1, 1, kUnset, {1}},
+                      PageRangeCase{"ThreePagesRangeUnset", 3, 1, kUnset, {1, 2, 3}},
+                      PageRangeCase{"ThreePagesToPage2", 3, 1, 2, {1, 2}},
+                      PageRangeCase{"ThreePagesFromPage2", 3, 2, kUnset, {2, 3}},
+                      PageRangeCase{"ThreePagesFromPage4", 3, 4, kUnset, {}},
+                      PageRangeCase{"FromPage0IsPage1", 2, 0, kUnset, {1, 2}},
+                      PageRangeCase{"LastPageOfAll", kLastUint, kLastUint, kLastUint, {kLastUint}}),
+    [](const ::testing::TestParamInfo<PageRangeCase>& info) { return info.param.name; });
 
 }  // namespace
