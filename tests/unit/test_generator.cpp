@@ -2,10 +2,13 @@
 // the properties every generated maze has, over many seeds at every level.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "app/framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/MazeInvariants.h"
 #include "tests/support/RandDraws.h"
+#include "tests/support/TestSettings.h"
 
 // Every allocation of this test program passes through here, so a test can tell whether
 // the generator allocated. None of them is inlined: the compiler would otherwise see
@@ -47,15 +52,13 @@ long g_nAllocations = 0;
 
 namespace {
 
-constexpr int kDx[4] = {1, 0, -1, 0};
-constexpr int kDy[4] = {0, -1, 0, 1};
-constexpr const char* kDirName[4] = {"east", "north", "west", "south"};
-constexpr std::int32_t Bit(int d) {
-    return 1 << (d & 3);
-}
-constexpr int Back(int d) {
-    return (d + 2) & 3;
-}
+using maze_invariants::Back;
+using maze_invariants::Bit;
+using maze_invariants::IsFinishedMaze;
+using maze_invariants::kDirName;
+using maze_invariants::kDx;
+using maze_invariants::kDy;
+using maze_invariants::Places;
 
 constexpr UINT kSizeIds[] = {ID_SIZE_6X8,   ID_SIZE_9X12,  ID_SIZE_12X16, ID_SIZE_15X20,
                              ID_SIZE_18X24, ID_SIZE_21X28, ID_SIZE_24X32};
@@ -383,144 +386,58 @@ TEST(PickStart, FindsTheOnlyStartWhereverItLies) {
     }
 }
 
-// A passage place: a cell, or one of the two passages of a crossing cell.
-class Places {
-public:
-    // Joins two places; false when they were already joined (the passages close a loop).
-    bool Join(int a, int b) {
-        a = Root(a);
-        b = Root(b);
-        if (a == b) {
-            return false;
-        }
-        m_aParent[a] = b;
-        return true;
-    }
-    void Reset() {
-        for (int i = 0; i < kCount; ++i) {
-            m_aParent[i] = i;
-        }
-    }
-    static int Across(int x, int y) { return y * MAX_GRID + x; }  // east-west passage
-    static int Down(int x, int y, bool bCrossing) {               // north-south passage
-        return Across(x, y) + (bCrossing ? MAX_GRID * MAX_GRID : 0);
-    }
-
-private:
-    static constexpr int kCount = 2 * MAX_GRID * MAX_GRID;
-    int Root(int i) {
-        while (m_aParent[i] != i) {
-            i = m_aParent[i] = m_aParent[m_aParent[i]];
-        }
-        return i;
-    }
-    int m_aParent[kCount];
-};
-
-// Everything a finished maze must be.
-::testing::AssertionResult IsFinishedMaze(const CTressalineDoc& d, Places& places) {
-    auto fail = [](int x, int y) {
-        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): ";
-    };
-    const int nCols = d.m_nCols, nRows = d.m_nRows;
-    const int xExit = nCols - 3, yExit = nRows - 3;
-    auto interior = [&](int x, int y) {
-        return x >= 2 && y >= 2 && x < nCols - 2 && y < nRows - 2;
-    };
-    places.Reset();
-    int nPlaces = 0, nPassages = 0;
-    for (int y = 0; y < nRows; ++y) {
-        for (int x = 0; x < nCols; ++x) {
-            const std::int32_t v = d.m_aCell[y][x];
-            if (!interior(x, y)) {
-                if (v != CELL_BORDER) {
-                    return fail(x, y) << "border cell holds " << v;
-                }
-                continue;
-            }
-            const bool bCrossing = v == CELL_CROSSING;
-            if (!bCrossing && (v < 1 || v > 15)) {
-                return fail(x, y) << "interior cell holds " << v;
-            }
-            nPlaces += bCrossing ? 2 : 1;
-            for (int dir = 0; dir < 4; ++dir) {
-                if ((v & Bit(dir)) == 0) {
-                    continue;
-                }
-                const int nx = x + kDx[dir], ny = y + kDy[dir];
-                if (!interior(nx, ny)) {
-                    const bool bOpening =
-                        (x == 2 && y == 2 && dir == 1) || (x == xExit && y == yExit && dir == 3);
-                    if (!bOpening) {
-                        return fail(x, y) << "opens " << kDirName[dir] << " into the border";
-                    }
-                    continue;
-                }
-                const std::int32_t n = d.m_aCell[ny][nx];
-                if ((n & Bit(Back(dir))) == 0) {
-                    return fail(x, y) << "opens " << kDirName[dir] << " to a cell holding " << n;
-                }
-                if (dir == 0 || dir == 3) {  // count each passage once, from its west or north end
-                    const bool bOk = dir == 0
-                                         ? places.Join(Places::Across(x, y), Places::Across(nx, ny))
-                                         : places.Join(Places::Down(x, y, bCrossing),
-                                                       Places::Down(nx, ny, n == CELL_CROSSING));
-                    if (!bOk) {
-                        return fail(x, y) << "the passage " << kDirName[dir] << " closes a loop";
-                    }
-                    ++nPassages;
-                }
-            }
-        }
-    }
-    // Without loops, one piece has one passage fewer than places.
-    if (nPassages != nPlaces - 1) {
-        return ::testing::AssertionFailure()
-               << nPlaces << " places joined by " << nPassages << " passages: not one tree";
-    }
-    if ((d.m_aCell[2][2] & CELL_NORTH) == 0 || d.m_aCell[2][2] == CELL_CROSSING) {
-        return fail(2, 2) << "no entrance";
-    }
-    if ((d.m_aCell[yExit][xExit] & CELL_SOUTH) == 0 || d.m_aCell[yExit][xExit] == CELL_CROSSING) {
-        return fail(xExit, yExit) << "no exit";
-    }
-    if (!interior(d.m_nX, d.m_nY)) {
-        return ::testing::AssertionFailure() << "cursor outside the interior";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Every cell reached, border intact, openings paired but for the entrance and the exit,
 // one tree with each crossing counted as two places, crossings exactly CELL_CROSSING;
-// views told once.
+// views told once; no cell outside the current grid touched. 1,000 seeds at each level;
+// TRESSALINE_SOAK=N makes it N mazes spread over the seven levels, and the rate is shown.
 TEST(Generate, EveryMazeIsOneTreeOverTheWholeInterior) {
-    constexpr unsigned kSeeds = 1000;
+    std::string error;
+    const std::optional<long> nMazes = CountSetting("TRESSALINE_SOAK", 7 * 1000, 1000000000, error);
+    ASSERT_TRUE(nMazes.has_value()) << error;
+    const long nSeeds = (*nMazes + 6) / 7;  // per level
     auto pPlaces = std::make_unique<Places>();
     CCountingView view;
     CTressalineDoc doc;
     doc.AddView(&view);
-    int nCrossings = 0;
+    auto pBefore = std::make_unique<Snapshot>(doc);  // the array before each generation
+    long nGenerated = 0, nCrossings = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 7; ++i) {
         doc.OnCmdMsg(kSizeIds[i], CN_COMMAND, nullptr);
         const int nLevel = doc.m_nLevel, nRows = doc.m_nRows, nCols = doc.m_nCols;
-        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-            std::srand(seed);
+        for (long seed = 1; seed <= nSeeds; ++seed) {
+            std::srand(static_cast<unsigned>(seed));
             view.m_nUpdates = 0;
+            *pBefore = Snapshot(doc);
             doc.OnMazeGenerate();
+            ++nGenerated;
             const ::testing::AssertionResult ok = IsFinishedMaze(doc, *pPlaces);
             ASSERT_TRUE(ok) << "level " << nLevel << ", seed " << seed;
             ASSERT_EQ(view.m_nUpdates, 1) << "level " << nLevel << ", seed " << seed;
             ASSERT_EQ(doc.m_nLevel, nLevel);
             ASSERT_EQ(doc.m_nRows, nRows);
             ASSERT_EQ(doc.m_nCols, nCols);
-            for (int y = 2; y < nRows - 2; ++y) {
-                for (int x = 2; x < nCols - 2; ++x) {
-                    nCrossings += doc.m_aCell[y][x] == CELL_CROSSING;
+            for (int y = 0; y < MAX_GRID; ++y) {
+                for (int x = 0; x < MAX_GRID; ++x) {
+                    if (y < nRows && x < nCols) {
+                        nCrossings += doc.m_aCell[y][x] == CELL_CROSSING;
+                    } else {
+                        ASSERT_EQ(doc.m_aCell[y][x], pBefore->aCell[y][x])
+                            << "outside the grid at (" << x << ", " << y << "), level " << nLevel
+                            << ", seed " << seed;
+                    }
                 }
             }
         }
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(nCrossings, 0) << "the seeds never made a crossing";
+    std::printf("%ld mazes, every invariant held, %ld crossings, %.1f s, %.0f mazes per second\n",
+                nGenerated, nCrossings, seconds, seconds > 0 ? nGenerated / seconds : 0.0);
+    ::testing::Test::RecordProperty("mazes", std::to_string(nGenerated));
+    ::testing::Test::RecordProperty("mazes_per_second",
+                                    std::to_string(seconds > 0 ? nGenerated / seconds : 0.0));
 }
 
 // The whole generation is one dig from the centre, then runs of digs from picked starts,
