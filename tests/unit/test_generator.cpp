@@ -227,6 +227,94 @@ TEST_F(DigTest, CrossesEastThenNorthInOneDig) {
     }
 }
 
+// Each of the eight conditions of CanDig on its own: the whole interior, the cursor cell
+// included, holds a passage that turns and branches (15), except the cell next to (x, y)
+// and the cell beyond it in one direction, which hold the values under test. So every cell
+// that a condition could wrongly look at is filled, and only the two in line decide. Dig
+// agrees, from every first option, and makes exactly the step or the crossing.
+TEST_F(DigTest, CanDigTestsEachOfItsEightConditionsOnTheCellsInLine) {
+    enum Value { kEmpty, kFilled, kAcross, kAlong, kCrossing, kBranch };
+    struct Row {
+        const char* pszName;
+        Value next, beyond;
+        int nSteps;  // 0: no dig; 1: a plain step; 2: a crossing
+    };
+    const Row kRows[] = {
+        {"plain step, beyond filled", kEmpty, kFilled, 1},
+        {"plain step, beyond empty", kEmpty, kEmpty, 1},
+        {"next filled, beyond empty", kFilled, kEmpty, 0},
+        {"crossing", kAcross, kEmpty, 2},
+        {"straight across, beyond filled", kAcross, kFilled, 0},
+        {"straight across, beyond a crossing", kAcross, kCrossing, 0},
+        {"straight along, beyond empty", kAlong, kEmpty, 0},
+        {"across with a branch, beyond empty", kBranch, kEmpty, 0},
+        {"crossing next, beyond empty", kCrossing, kEmpty, 0},
+        {"both filled", kFilled, kFilled, 0},
+    };
+    for (int y = 2; y < doc.m_nRows - 2; ++y) {
+        for (int x = 2; x < doc.m_nCols - 2; ++x) {
+            Cell(x, y) = 15;
+        }
+    }
+    const Snapshot filled(doc);
+    for (int d = 0; d < 4; ++d) {
+        const std::int32_t across = d % 2 == 0 ? 10 : 5;
+        auto value = [&](Value v) -> std::int32_t {
+            switch (v) {
+                case kEmpty:
+                    return CELL_EMPTY;
+                case kFilled:
+                    return 15;
+                case kAcross:
+                    return across;
+                case kAlong:
+                    return 15 - across;
+                case kCrossing:
+                    return CELL_CROSSING;
+                case kBranch:
+                    return across | Bit(d);  // across, and open toward the far side too
+            }
+            return -1;
+        };
+        for (const Row& row : kRows) {
+            const std::string name = std::string(kDirName[d]) + ", " + row.pszName;
+            std::memcpy(doc.m_aCell, filled.aCell, sizeof filled.aCell);
+            At(d, 1) = value(row.next);
+            At(d, 2) = value(row.beyond);
+            // The cursor stands elsewhere: CanDig looks at the cell it is given.
+            doc.m_nX = 3;
+            doc.m_nY = 3;
+            EXPECT_EQ(doc.CanDig(kX, kY), row.nSteps > 0 ? TRUE : FALSE) << name;
+            EXPECT_EQ(doc.m_nX, 3);
+            EXPECT_EQ(doc.m_nY, 3);
+
+            doc.m_nX = kX;
+            doc.m_nY = kY;
+            const Snapshot before(doc);
+            Snapshot want = before;
+            if (row.nSteps > 0) {
+                want.aCell[kY][kX] |= Bit(d);
+                if (row.nSteps == 2) {
+                    want.aCell[kY + kDy[d]][kX + kDx[d]] = CELL_CROSSING;
+                }
+                want.nX = kX + row.nSteps * kDx[d];
+                want.nY = kY + row.nSteps * kDy[d];
+                want.aCell[want.nY][want.nX] |= Bit(Back(d));
+            }
+            for (int nOption = 0; nOption < 8; ++nOption) {
+                SCOPED_TRACE(name + ", first option " + std::to_string(nOption));
+                std::memcpy(doc.m_aCell, before.aCell, sizeof before.aCell);
+                doc.m_nX = kX;
+                doc.m_nY = kY;
+                std::srand(SeedForFirstOption(nOption));
+                EXPECT_EQ(doc.Dig(), row.nSteps > 0 ? TRUE : FALSE);
+                EXPECT_TRUE(Snapshot(doc) == want)
+                    << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
+            }
+        }
+    }
+}
+
 // East is open; from the cell east a north crossing would be possible, but a dig that made
 // a plain step ends there.
 TEST_F(DigTest, PlainStepNeverAlsoCrosses) {
