@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,60 @@ TEST_F(ViewTest, DigAllDigsToADeadEndWithOneRepaint) {
     EXPECT_EQ(platform.log, Lines{"Invalidate erase"});
     EXPECT_NE(Take(), before);
     EXPECT_FALSE(pDoc->CanDig(pDoc->m_nX, pDoc->m_nY));
+}
+
+// ID_DIG_ALL digs one run and no more: from the same grid, cursor and seed it leaves the
+// same array, cursor and place in rand() as Dig called until it fails, with no new start
+// picked in between. The grids are part dug, so that a new start would have been found.
+TEST_F(ViewTest, DigAllIsDigUntilItFailsFromTheSameSeed) {
+    struct State {
+        std::int32_t aCell[MAX_GRID][MAX_GRID];
+        int x, y;
+    };
+    auto pSaved = std::make_unique<State>();
+    int nCases = 0, nLeftToDig = 0;
+    for (const UINT nSize : {ID_SIZE_6X8, ID_SIZE_15X20, ID_SIZE_24X32}) {
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE("size " + std::to_string(nSize) + ", seed " + std::to_string(seed));
+            ASSERT_TRUE(platform.Command(pFrame->m_hWnd, nSize));
+            // A part-dug grid: a few runs, each from a picked start.
+            std::srand(seed);
+            pDoc->Dig();
+            for (unsigned nRun = 0; nRun < seed % 5; ++nRun) {
+                pDoc->PickStart();
+                for (int nDig = 0; nDig < 3 && pDoc->Dig(); ++nDig) {
+                }
+            }
+            std::memcpy(pSaved->aCell, pDoc->m_aCell, sizeof pSaved->aCell);
+            pSaved->x = pDoc->m_nX;
+            pSaved->y = pDoc->m_nY;
+
+            platform.log.clear();
+            std::srand(1000 + seed);
+            EXPECT_TRUE(platform.Command(pFrame->m_hWnd, ID_DIG_ALL));
+            const int nNext = std::rand();
+            EXPECT_EQ(platform.log, Lines{"Invalidate erase"});
+            EXPECT_TRUE(platform.boxes.empty());
+            auto pAll = std::make_unique<State>();
+            std::memcpy(pAll->aCell, pDoc->m_aCell, sizeof pAll->aCell);
+            pAll->x = pDoc->m_nX;
+            pAll->y = pDoc->m_nY;
+
+            std::memcpy(pDoc->m_aCell, pSaved->aCell, sizeof pSaved->aCell);
+            pDoc->m_nX = pSaved->x;
+            pDoc->m_nY = pSaved->y;
+            std::srand(1000 + seed);
+            while (pDoc->Dig()) {
+            }
+            EXPECT_EQ(std::rand(), nNext);
+            EXPECT_EQ(std::memcmp(pDoc->m_aCell, pAll->aCell, sizeof pAll->aCell), 0);
+            EXPECT_EQ(pDoc->m_nX, pAll->x);
+            EXPECT_EQ(pDoc->m_nY, pAll->y);
+            nLeftToDig += pDoc->PickStart() ? 1 : 0;
+            ++nCases;
+        }
+    }
+    EXPECT_GT(nLeftToDig, nCases / 2) << "too few runs ended with the maze unfinished";
 }
 
 TEST_F(ViewTest, LeftClickChangesNothingAndGoesToDefaultProcessing) {
