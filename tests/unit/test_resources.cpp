@@ -31,6 +31,57 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------
+// Ids by number. The tables below name ids through their macros, so only this one shows a
+// macro whose number has moved; the stepping commands are reached by number alone.
+
+TEST(ResourceIds, EveryIdHasItsNumber) {
+    struct Id {
+        const char* pszName;
+        long nValue;   // the macro
+        long nNumber;  // what it must be
+    };
+    const Id kIds[] = {
+        {"IDR_MAINFRAME", IDR_MAINFRAME, 128},
+        {"IDI_ABOUT", IDI_ABOUT, 130},
+        {"IDD_ABOUTBOX", IDD_ABOUTBOX, 100},
+        {"IDC_STATIC", IDC_STATIC, -1},
+        {"ID_DIG_STEP", ID_DIG_STEP, 32771},
+        {"ID_DIG_RESTART", ID_DIG_RESTART, 32772},
+        {"ID_DIG_ALL", ID_DIG_ALL, 32773},
+        {"ID_SIZE_6X8", ID_SIZE_6X8, 32775},
+        {"ID_MAZE_GENERATE", ID_MAZE_GENERATE, 32776},
+        {"ID_SIZE_9X12", ID_SIZE_9X12, 32778},
+        {"ID_SIZE_12X16", ID_SIZE_12X16, 32779},
+        {"ID_SIZE_15X20", ID_SIZE_15X20, 32780},
+        {"ID_SIZE_18X24", ID_SIZE_18X24, 32781},
+        {"ID_SIZE_21X28", ID_SIZE_21X28, 32782},
+        {"ID_SIZE_24X32", ID_SIZE_24X32, 32783},
+        {"ID_HELP_PRICE", ID_HELP_PRICE, 32785},
+        {"ID_HELP_INSTRUCTIONS", ID_HELP_INSTRUCTIONS, 32786},
+        {"ID_FILE_NEW", ID_FILE_NEW, 57600},
+        {"ID_FILE_OPEN", ID_FILE_OPEN, 57601},
+        {"ID_FILE_SAVE", ID_FILE_SAVE, 57603},
+        {"ID_FILE_PRINT_SETUP", ID_FILE_PRINT_SETUP, 57606},
+        {"ID_FILE_PRINT", ID_FILE_PRINT, 57607},
+        {"ID_FILE_PRINT_DIRECT", ID_FILE_PRINT_DIRECT, 57608},
+        {"ID_FILE_PRINT_PREVIEW", ID_FILE_PRINT_PREVIEW, 57609},
+        {"ID_EDIT_COPY", ID_EDIT_COPY, 57634},
+        {"ID_EDIT_CUT", ID_EDIT_CUT, 57635},
+        {"ID_EDIT_PASTE", ID_EDIT_PASTE, 57637},
+        {"ID_EDIT_UNDO", ID_EDIT_UNDO, 57643},
+        {"ID_APP_ABOUT", ID_APP_ABOUT, 57664},
+        {"ID_APP_EXIT", ID_APP_EXIT, 57665},
+        {"ID_NEXT_PANE", ID_NEXT_PANE, 57680},
+        {"ID_PREV_PANE", ID_PREV_PANE, 57681},
+        {"AFX_IDS_APP_TITLE", AFX_IDS_APP_TITLE, 57344},
+        {"AFX_IDS_IDLEMESSAGE", AFX_IDS_IDLEMESSAGE, 57345},
+    };
+    for (const Id& id : kIds) {
+        EXPECT_EQ(id.nValue, id.nNumber) << id.pszName;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Menu 128.
 
 struct Item {
@@ -632,6 +683,48 @@ TEST_F(RoutingTest, EveryMenuItemAndKeyReachesItsHandler) {
         nUnhandled += it->second.empty() ? 1 : 0;
     }
     EXPECT_EQ(nUnhandled, 11);
+}
+
+// The stepping commands have no menu item and no key; a command message carrying their
+// number reaches the view's handlers. The numbers between them reach nobody.
+TEST_F(RoutingTest, SteppingCommandsAreReachedByNumberAlone) {
+    for (const CMenuPopupRes& popup : AfxFindMenu(IDR_MAINFRAME)->popups) {
+        for (const CMenuItemRes& item : popup.items) {
+            EXPECT_TRUE(item.nID < 32771 || item.nID > 32773) << item.pszText;
+        }
+    }
+    for (const CAccelRes& a : AfxFindAccelerators(IDR_MAINFRAME)->entries) {
+        EXPECT_TRUE(a.cmd < 32771 || a.cmd > 32773) << KeyName(a);
+    }
+    struct Case {
+        UINT nNumber;
+        const char* pszEffects;  // on the new document: an empty 6x8 grid
+    };
+    const Case kCases[] = {
+        {32771, "grid changed at level 2"},  // one step from the centre cell
+        {32772, "grid changed at level 2"},  // the cursor onto the one start, Effects' mark
+        {32773, "grid changed at level 2"},  // a run to a dead end
+        {32774, ""},
+        {32777, ""},
+        {32784, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("command " + std::to_string(c.nNumber));
+        Stop();
+        Start();
+        CFakePlatform::Window* pView = CFakePlatform::W(theApp.m_pMainWnd->GetActiveView()->m_hWnd);
+        const int nRepaints = pView->nErasingInvalidations;
+        // The mark that Effects puts at (5, 4) is away from the centre cell (6, 5) and
+        // its neighbours.
+        BOOL bHandled = FALSE;
+        EXPECT_EQ(Effects(c.nNumber, bHandled), c.pszEffects);
+        const bool bStepping = c.nNumber <= 32773;
+        EXPECT_EQ(bHandled != FALSE, bStepping);
+        EXPECT_EQ(pView->nErasingInvalidations - nRepaints, bStepping ? 1 : 0);
+        if (c.nNumber == 32772) {
+            EXPECT_EQ(CPoint(Doc()->m_nX, Doc()->m_nY), CPoint(5, 4));
+        }
+    }
 }
 
 }  // namespace
