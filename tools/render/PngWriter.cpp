@@ -72,8 +72,8 @@ bool Put(QIODevice* pDevice, const unsigned char* p, std::size_t n, std::string*
 }
 
 // The colours of a picture in the order they first appear, at most 256 of them, found by
-// open addressing on the 24-bit colour: 1,024 slots keep the table at most a quarter full,
-// so a lookup rarely probes more than one slot.
+// open addressing on the 24-bit colour: 4,096 slots keep the table at most a sixteenth
+// full, so that nearly every colour sits in its first slot and a lookup is one probe.
 class CPalette {
 public:
     static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;  // no 24-bit colour is this
@@ -83,7 +83,24 @@ public:
     // The palette index of colour c (0x00RRGGBB), adding it when new; -1 when it would be
     // the 257th.
     int IndexOf(std::uint32_t c) {
-        std::uint32_t h = (c * 0x9E3779B1u) >> (32 - kBits);
+        std::uint32_t h = Slot(c);
+        if (m_keys[h] == c) {
+            return m_index[h];
+        }
+        return Probe(c, h);
+    }
+
+    int Count() const { return m_nColors; }
+    std::uint32_t Color(int i) const { return m_colors[i]; }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::uint32_t kSlots = 1u << kBits;
+
+    static std::uint32_t Slot(std::uint32_t c) { return (c * 0x9E3779B1u) >> (32 - kBits); }
+
+    // The rest of the lookup of c, whose first slot h holds another colour or none.
+    int Probe(std::uint32_t c, std::uint32_t h) {
         for (;;) {
             if (m_keys[h] == c) {
                 return m_index[h];
@@ -101,12 +118,6 @@ public:
         }
     }
 
-    int Count() const { return m_nColors; }
-    std::uint32_t Color(int i) const { return m_colors[i]; }
-
-private:
-    static constexpr int kBits = 10;
-    static constexpr std::uint32_t kSlots = 1u << kBits;
     std::uint32_t m_keys[kSlots];
     unsigned char m_index[kSlots];
     std::uint32_t m_colors[kMaxPalette];
@@ -115,26 +126,20 @@ private:
 
 // Fills pRaw with the rows of image as palette indices, each row led by its filter byte
 // (0, none), and pPalette with the colours; false as soon as a 257th colour turns up.
-// A run of one colour looks its index up once.
+// Every pixel is looked up: antialiased edges change colour too often for a test against
+// the pixel before to pay.
 bool ToIndices(const QImage& image, CPalette* pPalette, unsigned char* pRaw) {
     const int w = image.width();
     const int h = image.height();
-    std::uint32_t prev = CPalette::EMPTY;
-    unsigned char nPrevIndex = 0;
     for (int y = 0; y < h; ++y) {
         const auto* pRow = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         *pRaw++ = 0;
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = pRow[x] & 0xFFFFFF;
-            if (c != prev) {
-                const int i = pPalette->IndexOf(c);
-                if (i < 0) {
-                    return false;
-                }
-                prev = c;
-                nPrevIndex = static_cast<unsigned char>(i);
+            const int i = pPalette->IndexOf(pRow[x] & 0xFFFFFF);
+            if (i < 0) {
+                return false;
             }
-            pRaw[x] = nPrevIndex;
+            pRaw[x] = static_cast<unsigned char>(i);
         }
         pRaw += w;
     }
