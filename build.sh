@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds Tressaline and starts it, or builds and runs all tests. Installs what is missing
-# (Debian 12 packages) first.
+# (Debian 12 packages) first. Compiler warnings are errors in these builds.
 #
-#   ./build.sh run [args...]   build, then start the desktop program
-#   ./build.sh test            build, then run every test
-#   ./build.sh test --asan     the same in an AddressSanitizer + UndefinedBehaviorSanitizer build
-#   ./build.sh bench           build, then run the benchmarks
+#   ./build.sh run [args...]     build both programs, then start the desktop program
+#   ./build.sh test              build, then run every test
+#   ./build.sh test --asan       the same in an AddressSanitizer + UndefinedBehaviorSanitizer build
+#   ./build.sh test --release    the same in a Release build (build-release/)
+#   ./build.sh test --debug      the same in a Debug build (build-debug/)
+#   ./build.sh package           build, then make the Debian package build/tressaline_*.deb
+#   ./build.sh bench             build, then run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6svg6-dev libgl-dev libdeflate-dev
           xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          desktop-file-utils appstream dpkg-dev file man-db groff-base)
 
 install_missing() {
     local missing=()
@@ -27,10 +31,12 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {  # configure_and_build DIR TARGET [CMAKE OPTIONS...]
-    local dir=$1 target=$2; shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" --target "$target" -j"$(nproc)"
+configure_and_build() {  # configure_and_build DIR "TARGET..." [CMAKE OPTIONS...]
+    local dir=$1 targets
+    read -r -a targets <<<"$2"
+    shift 2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESSALINE_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" --target "${targets[@]}" -j"$(nproc)"
 }
 
 cmd=${1:-}
@@ -38,23 +44,43 @@ cmd=${1:-}
 case "$cmd" in
     run)
         install_missing
-        configure_and_build build tressaline
+        configure_and_build build "tressaline tressaline-render"
         exec ./build/tressaline "$@"
         ;;
     test)
         install_missing
-        if [ "${1:-}" = "--asan" ]; then
-            configure_and_build build-asan all -DTRESSALINE_SANITIZE=ON -DTRESSALINE_BENCH=OFF
-            # Leak checking stays on for our code; the toolkit's one-time font caches are
-            # suppressed in tests/lsan.supp.
-            export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-            export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-            export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-            ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
-        else
-            configure_and_build build all
-            ctest --test-dir build --output-on-failure -j"$(nproc)"
-        fi
+        case "${1:-}" in
+            --asan)
+                configure_and_build build-asan all -DTRESSALINE_SANITIZE=ON -DTRESSALINE_BENCH=OFF
+                # Leak checking stays on for our code; the toolkit's one-time font caches are
+                # suppressed in tests/lsan.supp.
+                export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+                export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+                export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+                ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+                ;;
+            --release | --debug)
+                build_type=Release
+                [ "$1" = --debug ] && build_type=Debug
+                dir=build-${1#--}
+                configure_and_build "$dir" all -DCMAKE_BUILD_TYPE=$build_type -DTRESSALINE_BENCH=OFF
+                ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+                ;;
+            "")
+                configure_and_build build all
+                ctest --test-dir build --output-on-failure -j"$(nproc)"
+                ;;
+            *)
+                echo "usage: $0 test [--asan | --release | --debug]" >&2
+                exit 2
+                ;;
+        esac
+        ;;
+    package)
+        install_missing
+        configure_and_build build all
+        (cd build && cpack -G DEB)
+        ls build/tressaline_*.deb
         ;;
     bench)
         install_missing
@@ -62,7 +88,7 @@ case "$cmd" in
         for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
         ;;
     *)
-        echo "usage: $0 run [args...] | test [--asan] | bench" >&2
+        echo "usage: $0 run [args...] | test [--asan | --release | --debug] | package | bench" >&2
         exit 2
         ;;
 esac

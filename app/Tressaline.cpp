@@ -44,3 +44,12 @@ void CTressalineApp::OnAppAbout() {
     CAboutDialog aboutDlg;
     aboutDlg.DoModal();  // OK and cancel alike just close it
 }
+
+std::string CTressalineApp::HelpText(const char* pszProgram) {
+    return AfxCommandLineHelp(
+        pszProgram,
+        "Generates random mazes whose passages may cross over one another, draws them\n"
+        "in a window and prints them. Nothing is read from FILE: the maze starts empty.\n"
+        "The options of the window system, such as -display DISPLAY and -platform NAME,\n"
+        "are accepted too.\n");
+}

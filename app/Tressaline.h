@@ -2,6 +2,8 @@
 // maze view into one single-document template and runs the command line at start-up.
 #pragma once
 
+#include <string>
+
 #include "app/framework/WinApp.h"
 
 class CTressalineApp : public CWinApp {
@@ -10,6 +12,9 @@ public:
     ~CTressalineApp() override = default;
 
     BOOL InitInstance() override;
+
+    // What --help prints for the program started as pszProgram.
+    static std::string HelpText(const char* pszProgram);
 
     void OnAppAbout();
 

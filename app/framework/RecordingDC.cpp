@@ -104,7 +104,9 @@ void CRecordingDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&
 void CRecordingDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) {
     std::string s = "Polygon";
     for (int i = 0; i < nCount; ++i) {
-        s += " " + Pt(lpPoints[i]);
+        // Appended in two steps, without a temporary string in between.
+        s += ' ';
+        s += Pt(lpPoints[i]);
     }
     m_calls.push_back(s);
 }

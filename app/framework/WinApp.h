@@ -18,6 +18,7 @@ class CFrameWnd;
 //   file                   open the file
 //   /p file                print the file on the default printer and end
 //   /pt file printer       print the file on that printer and end
+// A flag may also begin with '-' ("-p"); flags are not case-sensitive.
 class CCommandLineInfo {
 public:
     enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing = -1 } m_nShellCommand = FileNew;
@@ -32,8 +33,28 @@ public:
     virtual ~CCommandLineInfo() = default;
 
 private:
+    friend class CWinApp;
     int m_nPending = 0;  // arguments still expected after /p or /pt
+    // The argument that ParseCommandLine is handing to ParseParam, as typed, for messages;
+    // empty when ParseParam is called on its own.
+    std::string m_strAsTyped;
 };
+
+// The two options that a program answers on standard output without starting: "--help"
+// and "--version". They may stand anywhere on the command line; the first one counts.
+enum class CInfoOption { None, Help, Version };
+CInfoOption AfxFindInfoOption(int argc, char** argv);
+// The last part of argv[0], the name under which the program was started; pszDefault
+// when there is none.
+std::string AfxProgramName(int argc, char** argv, const char* pszDefault);
+// The command line above as --help shows it, for a program started as pszProgram: the
+// usage lines, pszAbout (whole lines), one line or more per option, the exit status.
+std::string AfxCommandLineHelp(const char* pszProgram, const char* pszAbout);
+// "<program> <product version>" and the copyright line, from the version block.
+std::string AfxVersionText(const char* pszProgram);
+// Writes strText to standard output and flushes it: 0 when all of it was written,
+// otherwise 1 after saying why on standard error.
+int AfxWriteStandardOutput(const std::string& strText, const char* pszProgram);
 
 class CWinApp : public CCmdTarget {
 public:
@@ -50,7 +71,9 @@ public:
 
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void AddDocTemplate(CDocTemplate* pTemplate);
-    const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return m_templates; }
+    const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const {
+        return m_templates;
+    }
 
     // Fills rCmdInfo from the arguments given to AfxWinMain.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
@@ -69,7 +92,7 @@ public:
     // Ends the program: destroys the main window and its document.
     void CloseAllDocuments();
 
-    std::string m_strAppName;   // the application's title
+    std::string m_strAppName;  // the application's title
     CFrameWnd* m_pMainWnd = nullptr;
     UINT m_nMaxMRU = 4;
     std::vector<std::string> m_args;  // the arguments after the program name
