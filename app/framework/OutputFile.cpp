@@ -280,7 +280,7 @@ BOOL COutputFile::OpenTemporary(std::string& rError) {
     // An unnamed file in the target's folder, where the file system has them and a
     // descriptor's path can be linked under a name later.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::openat(m_nDirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        m_fd = ::openat(m_nDirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             return TRUE;
         }
@@ -292,7 +292,7 @@ BOOL COutputFile::OpenTemporary(std::string& rError) {
     for (int nTry = 0; nTry < 100; ++nTry) {
         const std::string strName = TemporaryName();
         m_fd = ::openat(m_nDirFd, strName.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_strTempName = strName;
             return TRUE;
@@ -344,6 +344,42 @@ BOOL COutputFile::Flush() {
     }
     m_buffer.clear();
     return TRUE;
+}
+
+std::string COutputFile::GetWriterPath() const {
+    if (m_bStream) {
+        return std::string();
+    }
+    if (!m_strTempName.empty()) {
+        return m_strFolder + "/" + m_strTempName;
+    }
+    return m_fd >= 0 ? "/proc/self/fd/" + std::to_string(m_fd) : std::string();
+}
+
+long long COutputFile::GetSize() const {
+    struct stat st {};
+    if (m_bStream || m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
+std::string COutputFile::ReadAt(long long nOffset, std::size_t nBytes) const {
+    std::string s(nBytes, '\0');
+    std::size_t nDone = 0;
+    while (!m_bStream && m_fd >= 0 && nDone < nBytes) {
+        const ssize_t n = ::pread(m_fd, s.data() + nDone, nBytes - nDone,
+                                  static_cast<off_t>(nOffset) + static_cast<off_t>(nDone));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        nDone += static_cast<std::size_t>(n);
+    }
+    s.resize(nDone);
+    return s;
 }
 
 std::string COutputFile::GetError() const {

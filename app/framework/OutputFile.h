@@ -57,6 +57,14 @@ public:
     // Drops the temporary, leaving the target as it was; closes a stream.
     void Discard();
 
+    // A name through which another writer can open the temporary and write it; empty for
+    // a stream. What is written there bypasses Write, so Finish flushes nothing of it.
+    std::string GetWriterPath() const;
+    // The temporary's size and nBytes of it from nOffset (fewer at its end), to check what
+    // another writer left there; -1 and empty when it cannot be read.
+    long long GetSize() const;
+    std::string ReadAt(long long nOffset, std::size_t nBytes) const;
+
     BOOL IsOpen() const { return m_fd >= 0 || !m_strTempName.empty(); }
     BOOL IsStream() const { return m_bStream; }
     const std::string& GetPath() const { return m_strPath; }

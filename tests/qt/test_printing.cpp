@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -503,8 +504,9 @@ TEST_F(PrintingTest, APrinterThatCannotBeOpenedIsNamedInAMessage) {
     const QString pdf = File(QStringLiteral("no-such-folder/page.pdf"));
     PrintIntoPdf(pdf);
     {
-        CModalAnswers modal(
-            {PressOk(QStringLiteral("Cannot print into the PDF file \"%1\".").arg(pdf))});
+        CModalAnswers modal({PressOk(
+            QStringLiteral("Cannot print into the PDF file \"%1\": there is no folder '%2'.")
+                .arg(pdf, QFileInfo(pdf).path()))});
         Command(ID_FILE_PRINT_DIRECT);
     }
     EXPECT_FALSE(QFile::exists(pdf));

@@ -1,5 +1,11 @@
 #include "QtPrinterDC.h"
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFileInfo>
 #include <QPrinter>
 
 #include "app/framework/WinApp.h"
@@ -15,14 +21,75 @@ std::string QtPrintTarget(const QPrinter& printer) {
     return "on the printer \"" + printer.printerName().toStdString() + "\"";
 }
 
+// Why a PDF file that Qt's writer finished is not whole; empty when it is. The writer
+// drops a failed write without a word, so the file itself is checked: it ends with its
+// trailer, and the cross-reference table stands where the trailer says. A missing piece
+// anywhere moves the table or loses the trailer.
+std::string PdfFault(const COutputFile& file, const QString& strTarget) {
+    const long long nSize = file.GetSize();
+    std::string strTail;
+    if (nSize > 0) {
+        const long long nFrom = nSize > 1024 ? nSize - 1024 : 0;
+        strTail = file.ReadAt(nFrom, static_cast<std::size_t>(nSize - nFrom));
+    }
+    const std::size_t nStart = strTail.rfind("startxref");
+    BOOL bWhole = nStart != std::string::npos && strTail.find("%%EOF", nStart) != std::string::npos;
+    if (bWhole) {
+        const long long nTable = std::atoll(strTail.c_str() + nStart + 9);
+        bWhole = nTable > 0 && nTable < nSize && file.ReadAt(nTable, 4) == "xref";
+    }
+    if (bWhole) {
+        return std::string();
+    }
+    // A writer that failed on a full disk leaves no room behind it.
+    struct statvfs vfs {};
+    const QString folder = QFileInfo(strTarget).absolutePath();
+    if (::statvfs(folder.toLocal8Bit().constData(), &vfs) == 0 &&
+        static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < 256 * 1024) {
+        return std::strerror(ENOSPC);
+    }
+    return "the file was not written completely";
+}
+
 std::unique_ptr<CQtPrinterDC> CQtPrinterDC::Begin(QPrinter* pPrinter,
-                                                  std::unique_ptr<QPrinter> pOwnedPrinter) {
-    auto pPainter = std::make_unique<QPainter>();
-    if (pPrinter == nullptr || !pPainter->begin(pPrinter)) {
+                                                  std::unique_ptr<QPrinter> pOwnedPrinter,
+                                                  BOOL bSafeFile, std::string* pError) {
+    if (pPrinter == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<CQtPrinterDC>(
+    const std::string target = QtPrintTarget(*pPrinter);
+    std::unique_ptr<COutputFile> pFile;
+    const QString strFileName = pPrinter->outputFileName();
+    if (bSafeFile && pPrinter->outputFormat() == QPrinter::PdfFormat && !strFileName.isEmpty()) {
+        pFile = std::make_unique<COutputFile>();
+        std::string strError;
+        if (!pFile->Open(strFileName.toStdString(), strError)) {
+            if (pError != nullptr) {
+                // The reason without the file name, which the caller's message names.
+                const std::size_t nColon = strError.rfind(": ");
+                *pError = nColon == std::string::npos ? strError : strError.substr(nColon + 2);
+            }
+            return nullptr;
+        }
+        if (!pFile->IsStream()) {
+            pPrinter->setOutputFileName(QString::fromStdString(pFile->GetWriterPath()));
+        } else {
+            pFile.reset();  // a pipe or a device: Qt's writer streams into it by name
+        }
+    }
+    auto pPainter = std::make_unique<QPainter>();
+    if (!pPainter->begin(pPrinter)) {
+        if (pFile != nullptr) {
+            pPrinter->setOutputFileName(strFileName);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<CQtPrinterDC> pDC(
         new CQtPrinterDC(pPrinter, std::move(pOwnedPrinter), std::move(pPainter)));
+    pDC->m_strTarget = target;
+    pDC->m_strFileName = strFileName;
+    pDC->m_pFile = std::move(pFile);
+    return pDC;
 }
 
 // The base reads the resolution of the painter's device, so the painter is active before.
@@ -57,14 +124,48 @@ int CQtPrinterDC::EndPage() {
     return m_pPainter->isActive() ? 1 : -1;
 }
 
+void CQtPrinterDC::RestoreFileName() {
+    if (m_pFile != nullptr && !m_pPainter->isActive()) {
+        m_pPrinter->setOutputFileName(m_strFileName);
+    }
+}
+
+BOOL CQtPrinterDC::CommitFile() {
+    if (m_pFile == nullptr) {
+        return TRUE;
+    }
+    std::string strFault = PdfFault(*m_pFile, m_strFileName);
+    std::string strError;
+    if (strFault.empty() && (!m_pFile->Finish(strError) || !m_pFile->Commit(strError))) {
+        const std::size_t nColon = strError.rfind(": ");
+        strFault = nColon == std::string::npos ? strError : strError.substr(nColon + 2);
+    }
+    m_pFile->Discard();
+    m_pFile.reset();
+    if (strFault.empty()) {
+        return TRUE;
+    }
+    const std::string text = "Cannot print " + m_strTarget + ": " + strFault + ".";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
 int CQtPrinterDC::EndDoc() {
     if (!m_pPainter->isActive()) {
         return -1;
     }
-    const std::string target = QtPrintTarget(*m_pPrinter);
-    if (!m_pPainter->end()) {
-        const std::string text = "Printing " + target + " did not finish.";
+    const BOOL bEnded = m_pPainter->end() ? TRUE : FALSE;
+    RestoreFileName();
+    if (!bEnded) {
+        if (m_pFile != nullptr) {
+            m_pFile->Discard();
+            m_pFile.reset();
+        }
+        const std::string text = "Printing " + m_strTarget + " did not finish.";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (!CommitFile()) {
         return -1;
     }
     if (!m_strDoneMessage.empty()) {
@@ -79,6 +180,11 @@ int CQtPrinterDC::AbortDoc() {
         if (m_pPainter->isActive()) {
             m_pPainter->end();
         }
+    }
+    RestoreFileName();
+    if (m_pFile != nullptr) {
+        m_pFile->Discard();  // the file stays as it was
+        m_pFile.reset();
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
@@ -182,9 +183,12 @@ std::unique_ptr<CDC> CQtPlatform::CreatePrinterDC(CPrintInfo* pInfo) {
     }
     pPrinter->setDocName(DocumentTitle());
     const std::string target = QtPrintTarget(*pPrinter);
-    std::unique_ptr<CQtPrinterDC> pDC = CQtPrinterDC::Begin(pPrinter, std::move(pJobPrinter));
+    std::string reason;
+    std::unique_ptr<CQtPrinterDC> pDC =
+        CQtPrinterDC::Begin(pPrinter, std::move(pJobPrinter), TRUE, &reason);
     if (pDC == nullptr) {
-        const std::string text = "Cannot print " + target + ".";
+        const std::string text =
+            "Cannot print " + target + (reason.empty() ? std::string() : ": " + reason) + ".";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
@@ -199,17 +203,21 @@ void CQtPlatform::PrintPreview(CView* pView, CPrintInfo* pInfo) {
     dialog.setWindowModality(Qt::ApplicationModal);
     // The preview asks for its pages whenever it needs them again (at the start, after a
     // change of the page setup) and prints them the same way from its Print button.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [pView, pInfo](QPrinter* pPagePrinter) {
-                         std::unique_ptr<CQtPrinterDC> pDC = CQtPrinterDC::Begin(pPagePrinter);
-                         if (pDC == nullptr || pView == nullptr) {
-                             return;
-                         }
-                         CPrintInfo info = *pInfo;  // each run starts at the first page
-                         pDC->StartDoc(DocumentTitle().toStdString().c_str());
-                         pView->PrintPages(pDC.get(), &info);
-                         pDC->EndDoc();
-                     });
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, [pView, pInfo](QPrinter* pPagePrinter) {
+            // The preview's own pages, or its Print button printing for real: a PDF file
+            // is then written whole or not at all.
+            const QPaintEngine* pEngine = pPagePrinter->paintEngine();
+            const BOOL bToFile = pEngine != nullptr && pEngine->type() == QPaintEngine::Pdf;
+            std::unique_ptr<CQtPrinterDC> pDC = CQtPrinterDC::Begin(pPagePrinter, {}, bToFile);
+            if (pDC == nullptr || pView == nullptr) {
+                return;
+            }
+            CPrintInfo info = *pInfo;  // each run starts at the first page
+            pDC->StartDoc(DocumentTitle().toStdString().c_str());
+            pView->PrintPages(pDC.get(), &info);
+            pDC->EndDoc();
+        });
     dialog.exec();
 }
 
