@@ -1,0 +1,160 @@
+// COutputFile: a target is replaced only by Commit, whole; Discard and failures leave it as
+// it was; nothing shows in the folder before Commit; a batch parked under hidden names
+// needs no open descriptors and leaves nothing behind when dropped.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/framework/OutputFile.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(m_dir.m_path.empty()); }
+    std::string Path(const char* pszName) const { return (m_dir.m_path / pszName).string(); }
+    CTempDir m_dir;
+};
+
+TEST_F(OutputFileTest, TargetChangesOnlyAtCommitAndNothingShowsBefore) {
+    WriteAll(Path("a.txt"), "old");
+    COutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path("a.txt"), error)) << error;
+    const std::string big(200000, 'n');  // more than the buffer holds
+    ASSERT_TRUE(file.Write(big.data(), big.size()));
+    ASSERT_TRUE(file.Finish(error)) << error;
+    EXPECT_EQ(ReadAll(Path("a.txt")), "old");
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"a.txt"});
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(ReadAll(Path("a.txt")), big);
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"a.txt"});
+}
+
+TEST_F(OutputFileTest, DiscardAndDestructionLeaveTheTargetAsItWas) {
+    WriteAll(Path("a.txt"), "old");
+    {
+        COutputFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(Path("a.txt"), error));
+        ASSERT_TRUE(file.Write("new", 3));
+        file.Discard();
+        EXPECT_FALSE(file.Commit(error));
+        EXPECT_FALSE(error.empty());
+    }
+    {
+        COutputFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(Path("b.txt"), error));
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Finish(error));
+    }  // finished but never committed
+    EXPECT_EQ(ReadAll(Path("a.txt")), "old");
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"a.txt"});
+}
+
+TEST_F(OutputFileTest, ParkedFilesWaitUnderHiddenNamesAndGoWhenDropped) {
+    std::string error;
+    COutputFile kept;
+    COutputFile dropped;
+    ASSERT_TRUE(kept.Open(Path("kept.txt"), error));
+    ASSERT_TRUE(dropped.Open(Path("dropped.txt"), error));
+    for (COutputFile* p : {&kept, &dropped}) {
+        ASSERT_TRUE(p->Write("data", 4));
+        ASSERT_TRUE(p->Finish(error)) << error;
+        ASSERT_TRUE(p->Park(error)) << error;
+    }
+    const std::set<std::string> parked = Names(m_dir.m_path);
+    ASSERT_EQ(parked.size(), 2u);
+    for (const std::string& name : parked) {
+        EXPECT_EQ(name.front(), '.') << name;
+    }
+    dropped.Discard();
+    ASSERT_TRUE(kept.Commit(error)) << error;
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"kept.txt"});
+    EXPECT_EQ(ReadAll(Path("kept.txt")), "data");
+}
+
+TEST_F(OutputFileTest, WriterPathReachesTheTemporary) {
+    COutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path("other.txt"), error));
+    WriteAll(file.GetWriterPath(), "written by another writer");
+    EXPECT_EQ(file.GetSize(), 25);
+    EXPECT_EQ(file.ReadAt(11, 7), "another");
+    EXPECT_EQ(file.ReadAt(20, 100), "riter");
+    ASSERT_TRUE(file.Finish(error));
+    ASSERT_TRUE(file.Commit(error));
+    EXPECT_EQ(ReadAll(Path("other.txt")), "written by another writer");
+}
+
+TEST_F(OutputFileTest, AFailedWriteIsKeptAndReported) {
+    COutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open("/dev/full", error)) << error;
+    EXPECT_TRUE(file.IsStream());
+    EXPECT_TRUE(file.Write("x", 1));  // buffered
+    EXPECT_FALSE(file.Finish(error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_FALSE(file.Write("y", 1));
+    EXPECT_EQ(file.GetError(), "No space left on device");
+}
+
+TEST_F(OutputFileTest, CheckNamesWhatCannotBeWritten) {
+    fs::create_directory(m_dir.m_path / "folder");
+    WriteAll(Path("file"), "x");
+    fs::create_symlink(m_dir.m_path / "none", m_dir.m_path / "dangling");
+    const struct {
+        const char* pszName;
+        std::string path;
+        bool bOk;
+        const char* pszReason;
+    } kCases[] = {
+        {"NewName", Path("new.png"), true, ""},
+        {"RegularFile", Path("file"), true, ""},
+        {"CharacterDevice", "/dev/null", true, ""},
+        {"Empty", "", false, "empty"},
+        {"Folder", Path("folder"), false, "it is a folder"},
+        {"TrailingSlash", Path("new") + "/", false, "names a folder"},
+        {"NoFolder", Path("none/a.png"), false, "there is no folder"},
+        {"BelowAFile", Path("file") + "/a.png", false, "Not a directory"},
+        {"Dangling", Path("dangling"), false, "does not exist"},
+        {"TooLong", Path("") + std::string(300, 'x'), false, "File name too long"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        std::string error;
+        EXPECT_EQ(COutputFile::Check(c.path, error) != FALSE, c.bOk) << error;
+        EXPECT_NE(error.find(c.pszReason), std::string::npos) << error;
+    }
+    EXPECT_EQ(Names(m_dir.m_path), (std::set<std::string>{"dangling", "file", "folder"}));
+}
+
+}  // namespace
