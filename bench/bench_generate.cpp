@@ -1,6 +1,10 @@
-// Maze > Generate at each size level, beside a baseline that makes as many rand() calls as
-// a generation at that level does and nothing else. The ratio of the two times is what the
-// generator itself costs on top of its random source.
+// Maze > Generate at each size level, beside two baselines: the same generation with a
+// plain start scan that tests every interior cell in turn (the same mazes from the same
+// draws), and as many rand() calls as a generation at that level makes and nothing else.
+// The ratio to the rand() baseline is what the generator costs on top of its random source.
+// Compare in one run with interleaved repetitions, e.g. with --benchmark_filter=/8
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
+// bench/gen_vs_yardstick.sh sets generation beside the plain C++ yardstick in the same way.
 //
 // The number of draws is measured, not estimated: after a generation from a known seed,
 // the generator's next values are looked up in that seed's sequence, and their position is
@@ -13,6 +17,7 @@
 
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/PlainGenerator.h"
 #include "tests/support/RandDraws.h"
 
 namespace {
@@ -65,6 +70,21 @@ void BM_Generate(benchmark::State& state) {
     SetCounters(state, nLevel);
 }
 
+void BM_GeneratePlainScan(benchmark::State& state) {
+    const int nLevel = static_cast<int>(state.range(0));
+    MeanDraws(nLevel);
+    auto pDoc = std::make_unique<CTressalineDoc>();
+    pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
+    auto pPlain = std::make_unique<CPlainGenerator>(CPlainGenerator::Of(*pDoc));
+    std::srand(kSeed);
+    for (auto _ : state) {
+        pPlain->Generate();
+        benchmark::DoNotOptimize(pPlain->aCell);
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, nLevel);
+}
+
 void BM_RandBaseline(benchmark::State& state) {
     const int nLevel = static_cast<int>(state.range(0));
     const long nDraws = std::lround(MeanDraws(nLevel));
@@ -80,9 +100,12 @@ void BM_RandBaseline(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Each level's generation and its baseline side by side.
+    // Each level's generation and its baselines side by side.
     for (int nLevel = 2; nLevel <= 8; ++nLevel) {
         benchmark::RegisterBenchmark("BM_Generate", BM_Generate)
+            ->Arg(nLevel)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_GeneratePlainScan", BM_GeneratePlainScan)
             ->Arg(nLevel)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_RandBaseline", BM_RandBaseline)

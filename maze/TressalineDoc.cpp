@@ -94,8 +94,9 @@ public:
     // Read from the grid as it stands.
     explicit CEmptyCells(const CTressalineDoc& doc) : m_aRow{} {
         for (int y = 0; y < doc.m_nRows; ++y) {
+            const std::int32_t* pRow = doc.m_aCell[y];
             for (int x = 0; x < doc.m_nCols; ++x) {
-                m_aRow[y] |= std::uint64_t{doc.m_aCell[y][x] == CELL_EMPTY} << x;
+                m_aRow[y] |= std::uint64_t{pRow[x] == CELL_EMPTY} << x;
             }
             m_nCount += std::popcount(m_aRow[y]);
         }
