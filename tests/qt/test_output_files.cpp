@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"PictureBatch",
                      {"--seed", "1", "--count", "5", "-o", "@/m.png"},
                      {"m-001.png", "m-002.png", "m-003.png", "m-004.png", "m-005.png"},
-                     98304}),
+                     32768}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 // The desktop program printing with /p where no printer is installed: the page goes into

@@ -25,6 +25,7 @@
 #include "app/framework/qt/QtOutputDevice.h"
 #include "maze/MazeSolver.h"
 #include "tools/render/MazeRenderer.h"
+#include "tools/render/PngWriter.h"
 #include "tools/render/RenderOptions.h"
 
 namespace {
@@ -168,15 +169,11 @@ BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i) {
                     std::to_string(size.height()) + " pixels");
             return FALSE;
         }
-        if (m_opt.m_nDpi != 0) {
-            const int nDotsPerMeter = static_cast<int>(std::lround(m_opt.m_nDpi / 0.0254));
-            image.setDotsPerMeterX(nDotsPerMeter);
-            image.setDotsPerMeterY(nDotsPerMeter);
-        }
         QPainter painter(&image);
         m_renderer.PaintPicture(&painter, m_opt.m_nUnit, m_opt.m_bSolution, strFooter);
         painter.end();
-        return image.save(pDevice, "PNG") ? TRUE : FALSE;
+        // A failed write is the output file's to report, with its reason.
+        return WritePng(image, m_opt.m_nDpi, pDevice, nullptr) ? TRUE : FALSE;
     }
     QSvgGenerator svg;
     svg.setOutputDevice(pDevice);
