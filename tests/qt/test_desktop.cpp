@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/framework/FrameWnd.h"
@@ -739,6 +741,143 @@ TEST_F(DesktopTest, MaximisedAndMinimisedWindowsStaySo) {
     QTest::qWait(50);
     EXPECT_TRUE(m_pWindow->isMinimized());
     EXPECT_EQ(m_pWindow->frameGeometry().size(), QSize(400, 400));
+}
+
+// A message box: shows text through the platform as the program's boxes do, and hands the
+// box to check while it is open; then presses its OK button.
+void ShowMessageBox(HWND hOwner, const std::string& text,
+                    const std::function<void(QMessageBox*)>& check) {
+    bool bSeen = false;
+    {
+        CModalAnswers modal({[&](QWidget* pModal) {
+            bSeen = true;
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            ASSERT_NE(pBox, nullptr);
+            check(pBox);
+            if (QAbstractButton* pOk = OkButton(pBox)) {
+                pOk->click();
+            }
+        }});
+        g_pPlatform->MessageBox(hOwner, text, "Tressaline", MB_OK | MB_ICONEXCLAMATION);
+    }
+    EXPECT_TRUE(bSeen);
+}
+
+// A folder path of about nChars characters: folders "/folder-0001" and on, with pszName last.
+std::string LongPath(std::size_t nChars, const std::string& folder, const char* pszName) {
+    std::string path;
+    for (int i = 1; path.size() < nChars; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "-%04d", i);
+        path += "/" + folder + buf;
+    }
+    return path + "/" + pszName;
+}
+
+// A path too long for a box shows its start and its end with an ellipsis between them; the
+// rest of the text stays as it is, and the box with its OK button fits on the screen.
+TEST_F(DesktopTest, LongPathsInMessagesAreElidedInTheMiddleAndTheBoxFitsTheScreen) {
+    const std::string ascii = LongPath(4500, "folder", "maze.txt");
+    const std::string spaced = LongPath(4500, "My Mazes", "the maze.txt");
+    const std::string cyrillic = LongPath(
+        3000, "\xD0\xBB\xD0\xB0\xD0\xB1\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82", "maze.txt");
+    std::string emoji = "/";
+    for (int i = 0; i < 1500; ++i) {
+        emoji += "\xF0\x9F\x98\x80";  // outside the 16-bit range: two UTF-16 units each
+    }
+    struct Case {
+        const char* pszName;
+        std::string before;              // the text up to the path
+        std::vector<std::string> paths;  // each followed by the next part of after
+        std::vector<std::string> after;
+    };
+    const Case kCases[] = {
+        {"quoted", "Cannot open \"", {ascii}, {"\": No such file or directory."}},
+        {"unquoted", "Cannot read ", {ascii}, {": Permission denied."}},
+        {"quoted with spaces", "Cannot print into the PDF file \"", {spaced}, {"\"."}},
+        {"cyrillic", "Cannot open \"", {cyrillic}, {"\": No such file or directory."}},
+        {"outside 16 bits", "Cannot open \"", {emoji}, {"\"."}},
+        {"two paths", "Cannot rename \"", {ascii, spaced}, {"\" to \"", "\"."}},
+        {"on its own line", "Cannot open this file:\n\r", {ascii}, {"\n\rNo such file."}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        std::string text = c.before;
+        for (std::size_t i = 0; i < c.paths.size(); ++i) {
+            text += c.paths[i] + c.after[i];
+        }
+        ShowMessageBox(m_pFrame->m_hWnd, text, [&](QMessageBox* pBox) {
+            // For a look: the box as it shows, in the build tree's pictures/ folder.
+            const QString folder = QStringLiteral(TRESSALINE_BINARY_DIR "/pictures");
+            QDir().mkpath(folder);
+            pBox->grab().save(folder + QStringLiteral("/message_box_") +
+                              QString::fromUtf8(c.pszName).replace(u' ', u'_') +
+                              QStringLiteral(".png"));
+            const QRect screen = pBox->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(pBox->frameGeometry()))
+                << pBox->frameGeometry().width() << "x" << pBox->frameGeometry().height()
+                << " on a screen of " << screen.width() << "x" << screen.height();
+            const QList<QAbstractButton*> buttons = pBox->buttons();
+            ASSERT_EQ(buttons.size(), 1);
+            const QAbstractButton* pOk = buttons.at(0);
+            EXPECT_TRUE(pOk->isVisible());
+            EXPECT_TRUE(screen.contains(QRect(pOk->mapToGlobal(QPoint(0, 0)), pOk->size())));
+            EXPECT_TRUE(pBox->rect().contains(QRect(pOk->mapTo(pBox, QPoint(0, 0)), pOk->size())));
+
+            const QString shown = pBox->text();
+            const std::string start = shown.left(160).toStdString();  // for messages
+            EXPECT_TRUE(shown.isValidUtf16());
+            EXPECT_EQ(shown.count(QChar(0x2026)), static_cast<qsizetype>(c.paths.size())) << start;
+            // Walk the shown text: the parts around the paths exactly, each path as its own
+            // start, an ellipsis and its own end, at most 100 characters in all.
+            QString rest = shown;
+            const QString before = QtDisplayText(c.before);
+            ASSERT_TRUE(rest.startsWith(before)) << start;
+            rest.remove(0, before.size());
+            for (std::size_t i = 0; i < c.paths.size(); ++i) {
+                const QString path = QString::fromStdString(c.paths[i]);
+                const QString after = QtDisplayText(c.after[i]);
+                const qsizetype nEllipsis = rest.indexOf(QChar(0x2026));
+                ASSERT_GE(nEllipsis, 0) << start;
+                const qsizetype nAfter = rest.indexOf(after, nEllipsis);
+                ASSERT_GE(nAfter, 0) << start;
+                const QString head = rest.left(nEllipsis);
+                const QString tail = rest.mid(nEllipsis + 1, nAfter - nEllipsis - 1);
+                EXPECT_TRUE(path.startsWith(head)) << head.toStdString();
+                EXPECT_TRUE(path.endsWith(tail)) << tail.toStdString();
+                EXPECT_GE(head.size(), 20);
+                EXPECT_GE(tail.size(), 20);
+                EXPECT_LE(head.size() + 1 + tail.size(), 100);
+                rest.remove(0, nAfter + after.size());
+            }
+            EXPECT_TRUE(rest.isEmpty()) << rest.left(160).toStdString();
+        });
+    }
+}
+
+// Texts without a long path are shown exactly as they are (their line breaks made single
+// line feeds).
+TEST_F(DesktopTest, MessagesWithoutALongPathAreShownAsTheyAre) {
+    std::string words;
+    while (words.size() < 1000) {
+        words += "a maze of little twisting passages, ";
+    }
+    const std::string kTexts[] = {
+        "Cannot Dig",
+        "This is a maze-drawing program.\n\rUse the Size menu to set the difficulty.",
+        "Cannot open \"/tmp/maze.txt\": No such file or directory.",
+        "Cannot open \"" + LongPath(80, "folder", "m.txt").substr(0, 100) + "\".",
+        "/" + std::string(99, 'x'),
+        "Unknown option \"bogus\".",
+        "One \" quote and a " + std::string(90, 'y'),
+        words,
+        "",
+    };
+    for (const std::string& text : kTexts) {
+        SCOPED_TRACE(text);
+        ShowMessageBox(m_pFrame->m_hWnd, text,
+                       [&](QMessageBox* pBox) { EXPECT_EQ(pBox->text(), QtDisplayText(text)); });
+    }
 }
 
 TEST_F(DesktopTest, AClickInTheViewChangesNothing) {

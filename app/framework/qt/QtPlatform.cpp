@@ -46,6 +46,66 @@ constexpr int IDNO = 7;
 CRect ToCRect(const QRect& r) {
     return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
+
+// The longest path that a message box shows whole, in characters. A longer one keeps its
+// first kPathHead characters and its end, where the file name is, around an ellipsis, so
+// that the box stays a few lines high whatever the path.
+constexpr qsizetype kMaxShownPath = 100;
+constexpr qsizetype kPathHead = 40;
+
+QString ElideMiddle(const QString& path) {
+    if (path.size() <= kMaxShownPath) {
+        return path;
+    }
+    // The cuts never split a character that takes two UTF-16 units.
+    qsizetype nHead = kPathHead;
+    if (path.at(nHead).isLowSurrogate()) {
+        --nHead;
+    }
+    qsizetype nTail = path.size() - (kMaxShownPath - kPathHead - 1);
+    if (path.at(nTail).isLowSurrogate()) {
+        ++nTail;
+    }
+    return path.left(nHead) + QChar(0x2026) + path.mid(nTail);
+}
+
+// The text of a message box with its long paths elided in the middle: every quoted part
+// within one line, and every other run of characters without spaces or quotes (a path
+// given without quotes). Everything else, and every short path, stays as it is.
+QString ElideLongPaths(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            const qsizetype nClose = text.indexOf(u'"', i + 1);
+            const qsizetype nLineEnd = text.indexOf(u'\n', i + 1);
+            if (nClose > 0 && (nLineEnd < 0 || nClose < nLineEnd)) {
+                shown += c;
+                shown += ElideMiddle(text.mid(i + 1, nClose - i - 1));
+                shown += c;
+                i = nClose + 1;
+                continue;
+            }
+            shown += c;  // a quote that closes nothing
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            shown += c;
+            ++i;
+            continue;
+        }
+        qsizetype nEnd = i;
+        while (nEnd < text.size() && !text.at(nEnd).isSpace() && text.at(nEnd) != u'"') {
+            ++nEnd;
+        }
+        shown += ElideMiddle(text.mid(i, nEnd - i));
+        i = nEnd;
+    }
+    return shown;
+}
 }  // namespace
 
 struct CQtPlatform::Window {
@@ -425,7 +485,7 @@ int CQtPlatform::MessageBox(HWND hOwner, const std::string& text, const std::str
     QMessageBox box(OwnerWidget(hOwner));
     box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QtDisplayText(text));
+    box.setText(ElideLongPaths(QtDisplayText(text)));
     switch (nType & MB_ICONMASK) {
         case MB_ICONHAND:
             box.setIcon(QMessageBox::Critical);
