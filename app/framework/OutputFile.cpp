@@ -219,6 +219,12 @@ BOOL COutputFile::Check(const std::string& strPath, std::string& rError) {
     return Classify(strPath, target, rError);
 }
 
+BOOL COutputFile::IsStreamTarget(const std::string& strPath) {
+    CTarget target;
+    std::string strError;
+    return Classify(strPath, target, strError) && target.nKind != CTarget::REPLACE;
+}
+
 BOOL COutputFile::Open(const std::string& strPath, std::string& rError) {
     Discard();
     CTarget target;

@@ -34,6 +34,9 @@ public:
     // Checks, without creating anything, that strPath ("-" is standard output) can be
     // written as this class writes it; FALSE with the reason in rError.
     static BOOL Check(const std::string& strPath, std::string& rError);
+    // strPath is standard output, a pipe or a character device, which Open would stream
+    // into; FALSE for anything else, and for what Check refuses.
+    static BOOL IsStreamTarget(const std::string& strPath);
 
     // Opens the temporary for strPath, or the stream; FALSE with the reason in rError.
     // Opening a named pipe waits for its reader, as writing into one always does.

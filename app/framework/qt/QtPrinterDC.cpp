@@ -60,7 +60,9 @@ std::unique_ptr<CQtPrinterDC> CQtPrinterDC::Begin(QPrinter* pPrinter,
     const std::string target = QtPrintTarget(*pPrinter);
     std::unique_ptr<COutputFile> pFile;
     const QString strFileName = pPrinter->outputFileName();
-    if (bSafeFile && pPrinter->outputFormat() == QPrinter::PdfFormat && !strFileName.isEmpty()) {
+    // A pipe or a device is left to Qt's writer, which streams into it by name.
+    if (bSafeFile && pPrinter->outputFormat() == QPrinter::PdfFormat && !strFileName.isEmpty() &&
+        !COutputFile::IsStreamTarget(strFileName.toStdString())) {
         pFile = std::make_unique<COutputFile>();
         std::string strError;
         if (!pFile->Open(strFileName.toStdString(), strError)) {
@@ -71,11 +73,7 @@ std::unique_ptr<CQtPrinterDC> CQtPrinterDC::Begin(QPrinter* pPrinter,
             }
             return nullptr;
         }
-        if (!pFile->IsStream()) {
-            pPrinter->setOutputFileName(QString::fromStdString(pFile->GetWriterPath()));
-        } else {
-            pFile.reset();  // a pipe or a device: Qt's writer streams into it by name
-        }
+        pPrinter->setOutputFileName(QString::fromStdString(pFile->GetWriterPath()));
     }
     auto pPainter = std::make_unique<QPainter>();
     if (!pPainter->begin(pPrinter)) {
