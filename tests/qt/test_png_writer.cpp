@@ -216,6 +216,7 @@ void PrintTo(const CPictureCase& c, std::ostream* pOut) {
 
 const CPictureCase kPictures[] = {
     {"maze_24x32_unit2", [] { return Maze(kLevel24x32, 1, 2, FALSE, QString()); }},
+    {"maze_24x32_unit2_way", [] { return Maze(kLevel24x32, 1, 2, TRUE, QString()); }},
     {"maze_24x32_unit1_solution_footer",
      [] { return Maze(kLevel24x32, 7, 1, TRUE, QStringLiteral("24 x 32   seed 7")); }},
     {"maze_6x8_unit5_solution", [] { return Maze(kLevel6x8, 42, 5, TRUE, QString()); }},
