@@ -1,5 +1,9 @@
 #include "FakePlatform.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "app/framework/Dialog.h"
 #include "app/framework/FrameWnd.h"
 #include "app/framework/PrintInfo.h"
@@ -9,6 +13,30 @@
 namespace {
 HWND H(CFakePlatform::Window* w) {
     return reinterpret_cast<HWND>(w);
+}
+
+// A side of a window is never negative, however it was asked for.
+int Side(int n) {
+    return std::max(n, 0);
+}
+
+// The far edge of a window starting at nStart with a side of nSide (not negative), held at
+// INT_MAX where the sum would not fit in an int.
+int FarEdge(int nStart, int nSide) {
+    const std::int64_t nEdge = std::int64_t{nStart} + nSide;
+    return static_cast<int>(std::min<std::int64_t>(nEdge, std::numeric_limits<int>::max()));
+}
+
+// The outer rectangle of a window at (x, y) of the given size.
+CRect OuterRect(int x, int y, int nWidth, int nHeight) {
+    return CRect(x, y, FarEdge(x, Side(nWidth)), FarEdge(y, Side(nHeight)));
+}
+
+// A frame's client area: its outer size less the decorations, none when it is smaller
+// than they are.
+CSize FrameClient(const CRect& rect) {
+    return CSize(std::max(rect.right - rect.left - CFakePlatform::kFrameExtraWidth, 0),
+                 std::max(rect.bottom - rect.top - CFakePlatform::kFrameExtraHeight, 0));
 }
 
 // A printing device context that hands its call stream to the platform when it goes.
@@ -34,8 +62,8 @@ HWND CFakePlatform::CreateFrameWindow(CFrameWnd* pWnd, const CREATESTRUCT& cs,
     const int y = cs.y == CW_USEDEFAULT ? kDefaultY : cs.y;
     const int cx = cs.cx == CW_USEDEFAULT ? 640 : cs.cx;
     const int cy = cs.cy == CW_USEDEFAULT ? 480 : cs.cy;
-    w->rect = CRect(x, y, x + cx, y + cy);
-    w->client = CSize(cx - kFrameExtraWidth, cy - kFrameExtraHeight);
+    w->rect = OuterRect(x, y, cx, cy);
+    w->client = FrameClient(w->rect);
     w->title = cs.lpszName != nullptr ? cs.lpszName : "";
     w->pMenu = pMenu;
     w->pAccel = pAccel;
@@ -106,16 +134,18 @@ void CFakePlatform::MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight,
     Window* w = W(hWnd);
     log.push_back("MoveWindow " + std::to_string(x) + "," + std::to_string(y) + " " +
                   std::to_string(nWidth) + "x" + std::to_string(nHeight));
-    const bool bSizeChanged = w->rect.Width() != nWidth || w->rect.Height() != nHeight;
-    w->rect = CRect(x, y, x + nWidth, y + nHeight);
+    // Both rectangles are built by OuterRect, so their sides are differences that fit.
+    const CRect rect = OuterRect(x, y, nWidth, nHeight);
+    const bool bSizeChanged = w->rect.Width() != rect.Width() || w->rect.Height() != rect.Height();
+    w->rect = rect;
     if (bRepaint) {
         ++w->nInvalidations;
     }
     if (bSizeChanged) {
         if (w->pParent == nullptr) {
-            w->client = CSize(nWidth - kFrameExtraWidth, nHeight - kFrameExtraHeight);
+            w->client = FrameClient(rect);
         } else {
-            w->client = CSize(nWidth, nHeight);
+            w->client = CSize(rect.Width(), rect.Height());
         }
         if (w->pWnd != nullptr) {
             MSG msg;

@@ -17,8 +17,8 @@ public:
         CWnd* pWnd = nullptr;
         Window* pParent = nullptr;
         std::vector<Window*> children;
-        CRect rect;    // outer rectangle, screen coordinates
-        CSize client;  // client size
+        CRect rect;    // outer rectangle, screen coordinates; right and bottom held at INT_MAX
+        CSize client;  // client size, never negative for a frame or a moved window
         std::string title;
         bool bVisible = false;
         bool bDestroyed = false;
@@ -35,7 +35,8 @@ public:
         UINT nType;
     };
 
-    // The decorations of a fake frame: the client is this much smaller than the outer size.
+    // The decorations of a fake frame: the client is this much smaller than the outer size,
+    // and empty when the outer size is smaller still. Sides asked for below 0 are 0.
     static constexpr int kFrameExtraWidth = 8;
     static constexpr int kFrameExtraHeight = 46;
     static constexpr int kDefaultX = 100;

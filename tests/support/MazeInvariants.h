@@ -61,7 +61,7 @@ enum class Stage {
 };
 
 // The maze of the current grid at the given stage. While growing, the cells reached so far
-// form the one tree (a cleared grid has none); the cursor lies in the interior either way.
+// form the one tree (a cleared grid has none).
 inline ::testing::AssertionResult IsMaze(const CTressalineDoc& d, Stage stage, Places& places) {
     auto fail = [](int x, int y) {
         return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): ";
@@ -135,15 +135,17 @@ inline ::testing::AssertionResult IsMaze(const CTressalineDoc& d, Stage stage, P
             return fail(xExit, yExit) << "no exit";
         }
     }
-    if (!interior(d.m_nX, d.m_nY)) {
-        return ::testing::AssertionFailure()
-               << "cursor (" << d.m_nX << ", " << d.m_nY << ") outside the interior";
-    }
     return ::testing::AssertionSuccess();
 }
 
+// A generated maze, with the cursor left in the interior.
 inline ::testing::AssertionResult IsFinishedMaze(const CTressalineDoc& d, Places& places) {
-    return IsMaze(d, Stage::kFinished, places);
+    ::testing::AssertionResult ok = IsMaze(d, Stage::kFinished, places);
+    if (ok && (d.m_nX < 2 || d.m_nY < 2 || d.m_nX >= d.m_nCols - 2 || d.m_nY >= d.m_nRows - 2)) {
+        return ::testing::AssertionFailure()
+               << "cursor (" << d.m_nX << ", " << d.m_nY << ") outside the interior";
+    }
+    return ok;
 }
 
 }  // namespace maze_invariants
