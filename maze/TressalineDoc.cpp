@@ -101,8 +101,7 @@ public:
             m_nCount += std::popcount(m_aRow[y]);
         }
     }
-    // Cell (x, y) is about to gain an opening, so it is empty no longer. The cursor may
-    // stand outside the current grid, whose rows and columns hold no bits here.
+    // Cell (x, y) of the grid is about to gain an opening, so it is empty no longer.
     void Fill(int x, int y) {
         const std::uint64_t nBit = std::uint64_t{1} << x;
         if ((m_aRow[y] & nBit) != 0) {
