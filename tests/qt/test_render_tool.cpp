@@ -3,6 +3,8 @@
 // and a clear message, exit status 2 (1 when writing fails) and no file for bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,12 +12,15 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -33,18 +38,21 @@ struct CRun {
     QByteArray err;
 };
 
-CRun RunTool(const QStringList& args, const QString& strStdoutFile = QString()) {
+CRun RunTool(const QStringList& args, const QString& strStdoutFile = QString(),
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+             int nTimeoutMs = 120000) {
     QProcess p;
     if (!strStdoutFile.isEmpty()) {
         p.setStandardOutputFile(strStdoutFile);
     }
+    p.setProcessEnvironment(env);
     p.start(kTool, args);
     CRun r;
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "cannot start " << kTool.toStdString();
         return r;
     }
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(nTimeoutMs)) {
         p.kill();
         ADD_FAILURE() << "tressaline-render did not finish: " << args.join(' ').toStdString();
         return r;
@@ -416,6 +424,18 @@ TEST_F(RenderToolTest, BadInputGetsAMessageAStatusAndNoFile) {
         {"MissingValue", {"-o", "@/a.png", "--seed"}, 2, "'--seed' needs a value"},
         {"StrayArgument", {"-o", "@/a.png", "maze"}, 2, "unexpected argument 'maze'"},
         {"FlagWithValue", {"--footer=yes", "-o", "@/a.png"}, 2, "takes no value"},
+        {"SeedsRunPastTheLast",
+         {"--seed", "4294957297", "--count", "10000", "--stats"},
+         2,
+         "--seed 4294957297 with --count 10000 runs past the last seed, 4294967295"},
+        {"LastSeedInABatch",
+         {"--seed", "4294967295", "--count", "2", "-o", "@/a.png"},
+         2,
+         "runs past the last seed"},
+        {"CountTooLarge", {"--count", "10001", "--stats"}, 2, "from 1 to 10000"},
+        {"DpiTooLarge", {"--dpi", "1201", "-o", "@/a.png"}, 2, "--dpi: '1201' is not a number"},
+        {"DpiZero", {"--dpi", "0", "-o", "@/a.png"}, 2, "--dpi: '0' is not a number"},
+        {"UnitZero", {"--unit=0", "-o", "@/a.png"}, 2, "--unit: '0' is not a number"},
     };
     for (const BadCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -437,6 +457,237 @@ TEST_F(RenderToolTest, FailedWritingExitsWithOne) {
     EXPECT_EQ(r.nExit, 1);
     EXPECT_TRUE(r.err.contains("tressaline-render: writing to standard output failed"))
         << r.err.toStdString();
+}
+
+// Every seed of a batch at the most mazes, up to the last seed there is, in well under the
+// time of a CI job; the time it took is shown.
+TEST_F(RenderToolTest, MostMazesUpToTheLastSeedAllComeOut) {
+    QElapsedTimer timer;
+    timer.start();
+    const CRun r = RunTool(
+        {"--size", "24x32", "--seed", "4294957296", "--count", "10000", "--stats", "--json"},
+        QString(), QProcessEnvironment::systemEnvironment(), 600000);
+    std::printf("10000 mazes 24x32 with statistics: %lld ms\n",
+                static_cast<long long>(timer.elapsed()));
+    ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonArray mazes = QJsonDocument::fromJson(r.out, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    ASSERT_EQ(mazes.size(), 10000);
+    for (qsizetype i = 0; i < mazes.size(); ++i) {
+        const QJsonObject m = mazes[i].toObject();
+        ASSERT_EQ(m["seed"].toInteger(), 4294957296LL + i) << "maze " << i;
+        ASSERT_EQ(m["size"].toString(), "24x32") << "maze " << i;
+        ASSERT_TRUE(m["tree"].toBool()) << "maze " << i;
+    }
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+struct LargestCase {
+    const char* name;
+    QStringList args;  // "@" stands for the temporary directory
+    const char* pszFile;
+    int nWidth;
+    int nHeight;
+    int nDotsPerMeter;  // 0: not given
+};
+
+// The largest pictures: unit 36, and --dpi 1200 that chooses it, on the largest maze. Each
+// has its size and resolution, and at the centre of every cell that is not a turn (where
+// the wall of the quarter ring passes near the centre at some units) the colour of the same
+// maze drawn at unit 8.
+TEST_F(RenderToolTest, LargestPicturesRenderTheSameMaze) {
+    const LargestCase kCases[] = {
+        {"Unit36FooterSolution",
+         {"--unit", "36", "--footer", "--solution", "-o", "@/unit.png"},
+         "unit.png",
+         11520,
+         8640 + 180,
+         0},
+        {"Dpi1200", {"--dpi", "1200", "-o", "@/dpi.png"}, "dpi.png", 11520, 8640, 47244},
+        {"Unit36Svg", {"--unit", "36", "--footer", "-o", "@/unit.svg"}, "unit.svg", 11520, 8820, 0},
+    };
+    const QStringList kMaze = {"--size", "24x32", "--seed", "4294967295"};
+    CTressalineDoc doc;
+    MakeMaze(doc, &CTressalineDoc::OnSize24x32, 4294967295u);
+    QImageReader::setAllocationLimit(1024);  // megabytes: the largest picture is 406
+    for (const LargestCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QStringList args = kMaze;
+        for (const QString& a : c.args) {
+            args << QString(a).replace("@", dir.path());
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const CRun r = RunTool(args, QString(), QProcessEnvironment::systemEnvironment(), 600000);
+        std::printf("%s: %lld ms\n", c.name, static_cast<long long>(timer.elapsed()));
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        const QString out = Path(c.pszFile);
+        if (out.endsWith(".svg")) {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&f);
+            while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+            }
+            EXPECT_EQ(xml.name().toString(), "svg");
+            EXPECT_EQ(xml.attributes().value("viewBox").toString(),
+                      QStringLiteral("0 0 %1 %2").arg(c.nWidth).arg(c.nHeight));
+            continue;
+        }
+        QImageReader reader(out);
+        const QImage big = reader.read();
+        ASSERT_FALSE(big.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(big.size(), QSize(c.nWidth, c.nHeight));
+        if (c.nDotsPerMeter != 0) {
+            EXPECT_EQ(big.dotsPerMeterX(), c.nDotsPerMeter);
+            EXPECT_EQ(big.dotsPerMeterY(), c.nDotsPerMeter);
+        }
+
+        QStringList small = kMaze;
+        small << "--unit"
+              << "8"
+              << "-o" << Path("small.png");
+        if (args.contains("--solution")) {
+            small << "--solution";
+        }
+        ASSERT_EQ(RunTool(small).nExit, 0);
+        const QImage little(Path("small.png"));
+        ASSERT_EQ(little.size(), QSize(2560, 1920));
+        int nCompared = 0;
+        for (int row = 0; row < 24; ++row) {
+            for (int col = 0; col < 32; ++col) {
+                const int nCode = doc.m_aCell[row + 2][col + 2];
+                if (nCode == 3 || nCode == 6 || nCode == 9 || nCode == 12) {
+                    continue;
+                }
+                ++nCompared;
+                EXPECT_EQ(big.pixel(360 * col + 180, 360 * row + 180),
+                          little.pixel(80 * col + 40, 80 * row + 40))
+                    << "cell " << col << "," << row << " code " << nCode;
+            }
+        }
+        EXPECT_GT(nCompared, 200);
+    }
+}
+
+struct AmbiguousCase {
+    const char* name;
+    QStringList args;
+    const char* pszMessage;
+};
+
+// A beginning of more than one long option is refused, naming every option it could mean;
+// one that fits a single option is that option.
+TEST_F(RenderToolTest, AmbiguousAbbreviationNamesItsCandidates) {
+    const AmbiguousCase kCases[] = {
+        {"S", {"--s", "6x8"}, "option '--s' is ambiguous (--size, --seed, --solution, --stats)"},
+        {"SWithValue",
+         {"--s=6x8"},
+         "option '--s' is ambiguous (--size, --seed, --solution, --stats)"},
+        {"F", {"--f"}, "option '--f' is ambiguous (--format, --footer)"},
+        {"Fo", {"--fo=png"}, "option '--fo' is ambiguous (--format, --footer)"},
+    };
+    for (const AmbiguousCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const CRun r = RunTool(QStringList(c.args) << "-o" << Path("a.png"));
+        EXPECT_EQ(r.nExit, 2);
+        EXPECT_TRUE(r.err.startsWith(QByteArray("tressaline-render: ") + c.pszMessage + "\n"))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(Files().isEmpty());
+    }
+    // The shortest unambiguous beginnings give the file of the full names.
+    ASSERT_EQ(
+        RunTool({"--si", "6x8", "--se=8", "--so", "--foo", "--u", "2", "--ou", Path("abbr.png")})
+            .nExit,
+        0);
+    ASSERT_EQ(RunTool({"--size", "6x8", "--seed=8", "--solution", "--footer", "--unit", "2",
+                       "--output", Path("full.png")})
+                  .nExit,
+              0);
+    EXPECT_FALSE(ReadAll(Path("abbr.png")).isEmpty());
+    EXPECT_EQ(ReadAll(Path("abbr.png")), ReadAll(Path("full.png")));
+}
+
+struct DpiCase {
+    int nDpi;
+    int nUnit;  // 3 * dpi / 100, halves rounded up, at least 1
+};
+
+// --dpi chooses the unit 3*D/100 rounded to the nearest whole number, halves up, and at least
+// 1; the file records D. Around the halves (D = 50, 150, ... 1150) and the ends of the range.
+TEST_F(RenderToolTest, DpiChoosesTheRoundedUnit) {
+    const DpiCase kCases[] = {
+        {1, 1},     {16, 1},    {17, 1},    {49, 1},    {50, 2},    {51, 2},    {83, 2},
+        {84, 3},    {96, 3},    {149, 4},   {150, 5},   {300, 9},   {316, 9},   {317, 10},
+        {1149, 34}, {1150, 35}, {1183, 35}, {1184, 36}, {1199, 36}, {1200, 36},
+    };
+    for (const DpiCase& c : kCases) {
+        SCOPED_TRACE("dpi " + std::to_string(c.nDpi));
+        const QString out = Path(QStringLiteral("dpi%1.png").arg(c.nDpi));
+        const CRun r =
+            RunTool({"--size", "6x8", "--seed", "3", "--dpi", QString::number(c.nDpi), "-o", out});
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(80 * c.nUnit, 60 * c.nUnit));
+        EXPECT_EQ(image.dotsPerMeterX(), std::lround(c.nDpi / 0.0254));
+        const QString svg = Path(QStringLiteral("dpi%1.svg").arg(c.nDpi));
+        ASSERT_EQ(
+            RunTool({"--size", "6x8", "--seed", "3", "--dpi", QString::number(c.nDpi), "-o", svg})
+                .nExit,
+            0);
+        EXPECT_TRUE(ReadAll(svg).contains(
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(80 * c.nUnit).arg(60 * c.nUnit).toUtf8()));
+    }
+}
+
+struct PlatformCase {
+    const char* name;
+    const char* pszPlatform;
+    QStringList args;  // "@" stands for the temporary directory
+    const char* pszFile;
+};
+
+// The tool draws offscreen whatever platform the environment names, so a desktop session's
+// settings or a missing display change nothing.
+TEST_F(RenderToolTest, RunsOffscreenWhateverPlatformTheEnvironmentNames) {
+    const PlatformCase kCases[] = {
+        {"XcbWithoutDisplayPng", "xcb", {"-o", "@/xcb.png"}, "xcb.png"},
+        {"XcbWithoutDisplaySvg", "xcb", {"-o", "@/xcb.svg"}, "xcb.svg"},
+        {"XcbWithoutDisplayPdf", "xcb", {"--footer", "-o", "@/xcb.pdf"}, "xcb.pdf"},
+        {"WaylandWithoutDisplay", "wayland", {"-o", "@/wayland.png"}, "wayland.png"},
+        {"NoSuchPlatform", "nosuchplatform", {"-o", "@/none.png"}, "none.png"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("XAUTHORITY");
+    for (const PlatformCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        env.insert("QT_QPA_PLATFORM", c.pszPlatform);
+        QStringList args{"--seed", "11", "--size", "6x8"};
+        for (const QString& a : c.args) {
+            args << QString(a).replace("@", dir.path());
+        }
+        const CRun r = RunTool(args, QString(), env);
+        EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        const QString out = Path(c.pszFile);
+        ASSERT_TRUE(QFile::exists(out));
+        if (out.endsWith(".png")) {
+            EXPECT_EQ(QImage(out).size(), QSize(320, 240));
+        } else if (out.endsWith(".svg")) {
+            EXPECT_TRUE(ReadAll(out).contains("viewBox=\"0 0 320 240\""));
+        } else {
+            EXPECT_EQ(PdfPages(out), 1);
+            EXPECT_EQ(Tool("pdftotext", {out, "-"}).simplified(), "6x8 seed 11");
+        }
+    }
+    // The same picture as under the platform the tests use.
+    ASSERT_EQ(RunTool({"--seed", "11", "--size", "6x8", "-o", Path("offscreen.png")}).nExit, 0);
+    EXPECT_EQ(ReadAll(Path("offscreen.png")), ReadAll(Path("xcb.png")));
 }
 
 }  // namespace
