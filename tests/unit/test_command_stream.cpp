@@ -165,22 +165,23 @@ struct PaintRecord {
     std::string firstOutside;
 };
 
-// Draws nothing; notes every call and whether its points lie inside the allowed box, the
-// maze rectangle widened by the 7 units by which the box of a turn's arc reaches beyond
-// its cell (in logical coordinates, y negated when printing).
+// Draws nothing; notes every call and whether its points lie where a maze may draw: every
+// point inside the maze rectangle (the far edges one further, where the walls of a straight
+// passage end), but the corners of the box of an arc or a pie, which may lie up to 7 units
+// beyond it, the reach of a turn's outer arc past its cell (in logical coordinates, y
+// negated when printing).
 class CBoundsDC : public CDC {
 public:
     CBoundsDC(BOOL bPrinting, const Layout& l) {
         m_bPrinting = bPrinting;
-        const std::int64_t reach = 7 * l.unit + 1;
-        m_x0 = l.left - reach;
-        m_x1 = l.left + l.width + reach;
+        const std::int64_t reach = 7 * l.unit;
+        m_inside = {l.left, l.top, l.left + l.width + 1, l.top + l.height + 1};
+        m_reach = {l.left - reach, l.top - reach, l.left + l.width + reach + 1,
+                   l.top + l.height + reach + 1};
         if (bPrinting) {
-            m_y0 = -(l.top + l.height + reach);
-            m_y1 = -(l.top - reach);
-        } else {
-            m_y0 = l.top - reach;
-            m_y1 = l.top + l.height + reach;
+            for (Box* b : {&m_inside, &m_reach}) {
+                *b = {b->x0, -b->y1, b->x1, -b->y0};
+            }
         }
     }
     PaintRecord record;
@@ -237,25 +238,31 @@ protected:
     }
 
 private:
+    struct Box {
+        std::int64_t x0, y0, x1, y1;
+    };
     void Call(const char*) { ++record.nCalls; }
     void Figure(const char* pszCall, const CRect& box, CPoint start, CPoint end) {
-        Point(pszCall, box.left, box.top);
-        Point(pszCall, box.right, box.bottom);
+        Point(pszCall, box.left, box.top, m_reach);
+        Point(pszCall, box.right, box.bottom, m_reach);
         Point(pszCall, start.x, start.y);
         Point(pszCall, end.x, end.y);
     }
     void Point(const char* pszCall, std::int64_t x, std::int64_t y) {
-        if (x >= m_x0 && x <= m_x1 && y >= m_y0 && y <= m_y1) {
+        Point(pszCall, x, y, m_inside);
+    }
+    void Point(const char* pszCall, std::int64_t x, std::int64_t y, const Box& b) {
+        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
             return;
         }
         if (record.nOutside++ == 0) {
             record.firstOutside = std::string(pszCall) + " at " + std::to_string(x) + "," +
-                                  std::to_string(y) + " outside " + std::to_string(m_x0) + "," +
-                                  std::to_string(m_y0) + " " + std::to_string(m_x1) + "," +
-                                  std::to_string(m_y1);
+                                  std::to_string(y) + " outside " + std::to_string(b.x0) + "," +
+                                  std::to_string(b.y0) + " " + std::to_string(b.x1) + "," +
+                                  std::to_string(b.y1);
         }
     }
-    std::int64_t m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
+    Box m_inside{}, m_reach{};
     bool m_bWhiteBrush = false;
 };
 
@@ -1217,7 +1224,7 @@ private:
 TEST(CommandStream, EveryStepLeavesTheDocumentWholeInsideItsArray) {
     std::string error;
     const std::optional<long> nSequences =
-        CountSetting("TRESSALINE_STREAM_SEQUENCES", 150, 100000000, error);
+        CountSetting("TRESSALINE_STREAM_SEQUENCES", 500, 100000000, error);
     ASSERT_TRUE(nSequences.has_value()) << error;
     const std::optional<long> nFirst =
         CountSetting("TRESSALINE_STREAM_FIRST", 1, 1000000000, error);
