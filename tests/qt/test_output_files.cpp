@@ -141,11 +141,18 @@ QByteArray Reference(const QStringList& args, const QString& strExt, const QStri
     return data;
 }
 
+// A PDF file without the time it was made, the one thing in which two runs differ.
+QByteArray WithoutDate(QByteArray pdf) {
+    const qsizetype nAt = pdf.indexOf("/CreationDate (");
+    const qsizetype nEnd = nAt < 0 ? -1 : pdf.indexOf(')', nAt);
+    return nEnd < 0 ? pdf : pdf.remove(nAt, nEnd + 1 - nAt);
+}
+
 TEST_F(OutputFilesTest, NamedPipeReceivesTheWholeFile) {
     for (const char* pszExt : {"png", "svg", "pdf"}) {
         SCOPED_TRACE(pszExt);
         const QStringList args{"--seed", "77", "--size", "9x12", "--count", "1"};
-        const QByteArray expected = Reference(args, pszExt, m_dir.path());
+        const QByteArray expected = WithoutDate(Reference(args, pszExt, m_dir.path()));
         ASSERT_FALSE(expected.isEmpty());
         const QString fifo = Path(QStringLiteral("pipe.") + pszExt);
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -156,7 +163,7 @@ TEST_F(OutputFilesTest, NamedPipeReceivesTheWholeFile) {
         const CRun r = RunProgram(kTool, QStringList(args) << "-o" << fifo);
         EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
         ASSERT_TRUE(reader.waitForFinished(30000));
-        EXPECT_EQ(ReadAll(Path("received")), expected);
+        EXPECT_EQ(WithoutDate(ReadAll(Path("received"))), expected);
         EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "pipe replaced";
         QFile::remove(fifo);
         QFile::remove(Path("received"));
@@ -388,13 +395,6 @@ TEST_F(OutputFilesTest, KilledHalfWayLeavesTheOldFileAndNoTemporary) {
             QFile::remove(Path(name));
         }
     }
-}
-
-// A PDF file without the time it was made, the one thing in which two runs differ.
-QByteArray WithoutDate(QByteArray pdf) {
-    const qsizetype nAt = pdf.indexOf("/CreationDate (");
-    const qsizetype nEnd = nAt < 0 ? -1 : pdf.indexOf(')', nAt);
-    return nEnd < 0 ? pdf : pdf.remove(nAt, nEnd + 1 - nAt);
 }
 
 TEST_F(OutputFilesTest, TwoWritersAtOnceLeaveOneWholeFile) {
