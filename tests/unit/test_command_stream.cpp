@@ -873,16 +873,20 @@ private:
         }
         m_steps.push_back("resize the frame to " + std::to_string(cx) + " by " +
                           std::to_string(cy));
+        const CFakePlatform::Window* w = CFakePlatform::W(Frame());
+        const CSize before(w->rect.Width(), w->rect.Height());
         m_platform.UserResize(Frame(), cx, cy);
         ++m_figures.nResizes;
-        const CFakePlatform::Window* w = CFakePlatform::W(Frame());
         if (w->rect.right < w->rect.left || w->rect.bottom < w->rect.top || w->rect.Width() < 300 ||
             w->rect.Height() < 300) {
             return Failed("the frame was left at " + std::to_string(w->rect.left) + "," +
                           std::to_string(w->rect.top) + " " + std::to_string(w->rect.right) + "," +
                           std::to_string(w->rect.bottom));
         }
-        if (!(CFakePlatform::W(View()->m_hWnd)->client == w->client)) {
+        // A resize to the size the frame has already sends no WM_SIZE, and the view keeps
+        // whatever size it was given.
+        const bool bResized = before.cx != w->rect.Width() || before.cy != w->rect.Height();
+        if (bResized && !(CFakePlatform::W(View()->m_hWnd)->client == w->client)) {
             return Failed("the view does not fill the frame");
         }
         return Check("resize");
