@@ -198,13 +198,18 @@ for p in tressaline tressaline-render; do
     for section in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
         check "man $p: section $section" 1 "$(grep -c "^$section\$" "$scratch/$p.txt")"
     done
-    # Long options, short options and the flags of the form /p.
-    options=$(bare "$root/usr/bin/$p" --help |
-        grep -o -- '\(^\| \)\(--[a-z][a-z-]*\|-[a-zA-Z]\>\|/[a-z]\+\)' | tr -d ' ' | sort -u)
+    # The options that --help lists at the start of its option lines, "-o, --output FILE"
+    # giving -o and --output, each of which must head an item of the man page's OPTIONS
+    # (a line indented by 7, alone or after another option of the item).
+    options=$(bare "$root/usr/bin/$p" --help | grep -E '^ {2,}[-/]' |
+        grep -oE '^ +((--?[a-zA-Z][a-zA-Z-]*|/[a-z]+),? )+' | tr ', ' '\n\n' | sed '/^$/d' |
+        sort -u)
     check "--help of $p lists options" 1 "$([ "$(wc -l <<<"$options")" -ge 4 ] && echo 1)"
+    awk '/^OPTIONS$/ { on = 1; next } /^[A-Z]/ { on = 0 } on' "$scratch/$p.txt" \
+        >"$scratch/$p.options"
     for option in $options; do
-        check "man $p names $option" 1 \
-            "$([ "$(grep -c -- "\(^\|[ ,(]\)$option\>" "$scratch/$p.txt")" -ge 1 ] && echo 1)"
+        check "man $p has an item for $option" 1 "$(grep -cE -- \
+            "^ {7}([-/][^ ,]*( [A-Z]+)*, )?$option( |,|\$)" "$scratch/$p.options")"
     done
 done
 
