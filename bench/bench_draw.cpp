@@ -1,7 +1,7 @@
 // Drawing a generated 24x32 maze: the view's OnDraw through the painter device context,
 // beside the same figures drawn straight with QPainter and no framework (the baseline), the
-// framework's own cost on a device context that draws nothing, and a whole repaint (erase
-// and draw) of a full-HD window.
+// framework's own cost on a device context that draws nothing, and whole repaints (erase
+// and draw) of a full-HD and a 400x400 window with and without the picture cache.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "app/framework/qt/PainterDC.h"
+#include "app/framework/qt/PictureCache.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "view/TressalineView.h"
@@ -268,7 +269,8 @@ void DrawMazeDirect(QPainter& p, const CTressalineDoc& doc, int cx, int cy, bool
 // ---------------------------------------------------------------------------------------
 
 // The argument: 1 with antialiasing, 0 without; the device context's own choice is
-// CPainterDC::kAntialias, the other one is measured for comparison.
+// CPainterDC::kAntialias, the other one is measured for comparison. Every call is drawn
+// (no picture cache), as the baseline draws them.
 void BM_OnDrawPainterDC(benchmark::State& state) {
     CMazeScene scene(1280, 960);
     QImage img(1280, 960, QImage::Format_RGB32);
@@ -276,6 +278,7 @@ void BM_OnDrawPainterDC(benchmark::State& state) {
     for (auto _ : state) {
         QPainter painter(&img);
         CPainterDC dc(&painter);
+        dc.SetPictureCache(nullptr);
         painter.setRenderHint(QPainter::Antialiasing, state.range(0) != 0);
         scene.View().OnDraw(&dc);
     }
@@ -297,6 +300,7 @@ void BM_BaselineQPainter(benchmark::State& state) {
     {
         QPainter painter(&ref);
         CPainterDC dc(&painter);
+        dc.SetPictureCache(nullptr);
         painter.setRenderHint(QPainter::Antialiasing, state.range(0) != 0);
         scene.View().OnDraw(&dc);
     }
@@ -319,18 +323,54 @@ void BM_OnDrawNullDC(benchmark::State& state) {
 }
 BENCHMARK(BM_OnDrawNullDC)->Unit(benchmark::kMicrosecond);
 
-// A whole repaint as the window does it: erase the client area, then OnDraw.
-void BM_Repaint1920x1080(benchmark::State& state) {
-    CMazeScene scene(1920, 1080);
-    QImage img(1920, 1080, QImage::Format_RGB32);
-    for (auto _ : state) {
+// A whole repaint as the window does it: erase the client area, then OnDraw; with the
+// device context's picture cache (cache:1), kept across the repaints as the program keeps
+// it, or with every call drawn (cache:0), the baseline to compare it with. Run them with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving to interleave them.
+// Counters: the share of groups blitted from the cache, and the share of pixels that differ
+// from the baseline's picture and by how many levels at most.
+void BM_Repaint(benchmark::State& state) {
+    const int cx = static_cast<int>(state.range(0));
+    const int cy = static_cast<int>(state.range(1));
+    const bool bCache = state.range(2) != 0;
+    CMazeScene scene(cx, cy);
+    CPictureCache cache;
+    auto repaint = [&](QImage& img, CPictureCache* pCache) {
         QPainter painter(&img);
         painter.fillRect(img.rect(), Qt::white);
         CPainterDC dc(&painter);
+        dc.SetPictureCache(pCache);
         scene.View().OnDraw(&dc);
+    };
+    QImage img(cx, cy, QImage::Format_RGB32);
+    for (auto _ : state) {
+        repaint(img, bCache ? &cache : nullptr);
     }
+    const CPictureCache::CStats& stats = cache.GetStats();
+    state.counters["hits_pct"] = stats.nLookups > 0 ? 100.0 * stats.nHits / stats.nLookups : 0.0;
+    QImage ref(cx, cy, QImage::Format_RGB32);
+    repaint(ref, nullptr);
+    int nDiffer = 0;
+    int nMaxLevels = 0;
+    for (int y = 0; y < cy; ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(ref.constScanLine(y));
+        for (int x = 0; x < cx; ++x) {
+            const int d =
+                std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                          std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            nDiffer += d != 0;
+            nMaxLevels = std::max(nMaxLevels, d);
+        }
+    }
+    state.counters["differing_pixels_pct"] = 100.0 * nDiffer / (static_cast<double>(cx) * cy);
+    state.counters["max_levels"] = nMaxLevels;
 }
-BENCHMARK(BM_Repaint1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Repaint)
+    ->ArgNames({"w", "h", "cache"})
+    ->ArgsProduct({{1920}, {1080}, {1, 0}})
+    ->ArgsProduct({{400}, {400}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,45 @@
 #include "PainterDC.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// Opcodes of a group's call list, each followed by its operands: points as x, y relative to
+// the group's first point, colours as COLORREF.
+enum : std::int32_t {
+    kOpPen = 1,  // style, width, colour: the selected pen from here on
+    kOpBrush,    // colour: the selected brush from here on
+    kOpFill,     // two corners, colour: a rectangle fill
+    kOpLine,     // from, to
+    kOpArc,      // box corners, start, end
+    kOpPie,      // box corners, start, end
+    kOpPolygon,  // count, points
+};
+// The header of a call list: render hints, then the pen (style, width, colour) and the
+// brush colour selected when the group began.
+constexpr int kHeaderWords = 5;
+// A group ends after this many calls, and before a call that would make it wider or taller
+// than kMaxGroupSide device pixels; a call larger than that on its own is drawn at once.
+constexpr int kMaxGroupCalls = 256;
+constexpr double kMaxGroupSide = 1024;
+// Pixels beyond a pen's half width, and beyond a filled outline, that antialiasing may
+// touch.
+constexpr double kRimMargin = 2;
+// Points further from the origin than this are never gathered, so that their differences
+// fit in 32 bits.
+constexpr int kMaxRecordedCoordinate = 1 << 28;
+
+std::atomic<int> g_nCacheDefault{-1};  // -1: not yet read from the environment
 
 QColor ToColor(COLORREF clr) {
     return QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr));
@@ -32,6 +66,14 @@ Qt::PenStyle ToPenStyle(int nStyle) {
     }
 }
 
+// Wide pens have round caps and joins. A pen of one pixel has no visible cap; a square one
+// makes it cover exactly the pixels from its start up to the one before its end.
+QPen MakePen(const CMapping& mapping, int nStyle, int nWidth, COLORREF clr) {
+    const double fWidth = mapping.PenWidth(nWidth);
+    return QPen(QBrush(ToColor(clr)), fWidth, ToPenStyle(nStyle),
+                fWidth > 1.0 ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin);
+}
+
 // The elliptic arc of rect from fStart counterclockwise over fSweep degrees; a pie when
 // bPie, closed through the centre.
 QPainterPath ArcPath(const CDeviceRect& rect, double fStart, double fSweep, bool bPie) {
@@ -48,7 +90,134 @@ QPainterPath ArcPath(const CDeviceRect& rect, double fStart, double fSweep, bool
     return path;
 }
 
+// ---- the drawing of each call, on any painter ----------------------------------------
+// Painter state is set only where it differs (QPainter ignores a pen or brush equal to the
+// current one), so runs of figures with the same tools change no state.
+
+// The inside of a figure with brush, no outline.
+void FillPath(QPainter& p, const QBrush& brush, const QPainterPath& path) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    p.drawPath(path);
+}
+
+// The outline of a figure with pen, nothing inside.
+void StrokePath(QPainter& p, const QPen& pen, const QPainterPath& path) {
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void DrawFill(QPainter& p, const CMapping& m, CPoint a, CPoint b, COLORREF clr) {
+    p.fillRect(ToRect(m.Area(a, b)), ToColor(clr));
+}
+
+void DrawLine(QPainter& p, const CMapping& m, const QPen& pen, CPoint from, CPoint to) {
+    if (from == to || pen.style() == Qt::NoPen) {
+        return;
+    }
+    // A line of one step is its start point alone: a dot of the pen's width.
+    const QPointF a = ToPoint(m.Centre(from));
+    const QPointF b = ToPoint(m.LineEnd(from, to));
+    p.setPen(pen);
+    if (a == b) {
+        p.drawPoint(a);
+    } else {
+        p.drawLine(a, b);
+    }
+}
+
+// The rays of an arc or pie: its start angle and its counterclockwise sweep on outline.
+struct CSweep {
+    double fStart;
+    double fSweep;
+};
+
+CSweep SweepOf(const CMapping& m, const CDeviceRect& outline, CPoint start, CPoint end) {
+    const double fStart = CMapping::RayAngle(outline, m.Centre(start));
+    return {fStart, CMapping::Sweep(fStart, CMapping::RayAngle(outline, m.Centre(end)))};
+}
+
+void DrawArc(QPainter& p, const CMapping& m, const QPen& pen, const CRect& box, CPoint start,
+             CPoint end) {
+    if (pen.style() == Qt::NoPen) {
+        return;
+    }
+    const CDeviceRect outline = m.Outline(box);
+    const CSweep s = SweepOf(m, outline, start, end);
+    StrokePath(p, pen, ArcPath(outline, s.fStart, s.fSweep, false));
+}
+
+// The inside is filled between corners and the outline stroked through centres, so that a
+// pie with no pen fills exactly the squares inside its box.
+void DrawPie(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brush, const CRect& box,
+             CPoint start, CPoint end) {
+    const CDeviceRect outline = m.Outline(box);
+    const CSweep s = SweepOf(m, outline, start, end);
+    FillPath(p, brush, ArcPath(m.Interior(box), s.fStart, s.fSweep, true));
+    if (pen.style() != Qt::NoPen) {
+        StrokePath(p, pen, ArcPath(outline, s.fStart, s.fSweep, true));
+    }
+}
+
+void DrawPolygon(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brush,
+                 const CPoint* lpPoints, int nCount) {
+    QPolygonF inside(nCount);
+    QPolygonF outline(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        inside[i] = ToPoint(m.Corner(lpPoints[i]));
+        outline[i] = ToPoint(m.Centre(lpPoints[i]));
+    }
+    QPainterPath fill;
+    fill.addPolygon(inside);
+    fill.closeSubpath();
+    fill.setFillRule(Qt::OddEvenFill);
+    FillPath(p, brush, fill);
+    if (pen.style() != Qt::NoPen) {
+        QPainterPath stroke;
+        stroke.addPolygon(outline);
+        stroke.closeSubpath();
+        StrokePath(p, pen, stroke);
+    }
+}
+
+bool Recordable(CPoint p) {
+    return std::abs(static_cast<long long>(p.x)) <= kMaxRecordedCoordinate &&
+           std::abs(static_cast<long long>(p.y)) <= kMaxRecordedCoordinate;
+}
+
 }  // namespace
+
+// ---- extents -----------------------------------------------------------------------------
+
+void CPainterDC::CExtent::Add(double x, double y) {
+    if (bEmpty) {
+        left = right = x;
+        top = bottom = y;
+        bEmpty = false;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+}
+
+void CPainterDC::CExtent::Add(const CExtent& other) {
+    if (!other.bEmpty) {
+        Add(other.left, other.top);
+        Add(other.right, other.bottom);
+    }
+}
+
+void CPainterDC::CExtent::Grow(double d) {
+    left -= d;
+    top -= d;
+    right += d;
+    bottom += d;
+}
+
+// ---- the device context -------------------------------------------------------------------
 
 CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
     : m_pPainter(pPainter != nullptr ? pPainter : &m_inactive) {
@@ -58,120 +227,461 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
         m_mapping.SetResolution(pDevice->logicalDpiX(), pDevice->logicalDpiY());
     }
     m_pPainter->setRenderHint(QPainter::Antialiasing, kAntialias);
+    m_pSelectedPen = GetCurrentPen();
+    m_pSelectedBrush = GetCurrentBrush();
     DoSelectPen(*GetCurrentPen());
     DoSelectBrush(*GetCurrentBrush());
+    const QPaintEngine* pEngine = m_pPainter->isActive() ? m_pPainter->paintEngine() : nullptr;
+    m_bRasterTarget = pEngine != nullptr && pEngine->type() == QPaintEngine::Raster;
+    m_pCache = GetPictureCacheDefault() ? &CPictureCache::Shared() : nullptr;
+    m_key.reserve(512);
+    UpdateRecording();
+}
+
+CPainterDC::~CPainterDC() {
+    Flush();
+}
+
+QPainter* CPainterDC::GetPainter() {
+    Flush();
+    return m_pPainter;
+}
+
+bool CPainterDC::GetPictureCacheDefault() {
+    int nOn = g_nCacheDefault.load();
+    if (nOn < 0) {
+        const char* pszValue = std::getenv("TRESSALINE_PICTURE_CACHE");
+        nOn = pszValue != nullptr && std::strcmp(pszValue, "0") == 0 ? 0 : 1;
+        g_nCacheDefault.store(nOn);
+    }
+    return nOn != 0;
+}
+
+void CPainterDC::SetPictureCacheDefault(bool bOn) {
+    g_nCacheDefault.store(bOn ? 1 : 0);
+}
+
+void CPainterDC::SetPictureCache(CPictureCache* pCache) {
+    Flush();
+    m_pCache = pCache;
+    UpdateRecording();
+}
+
+void CPainterDC::UpdateRecording() {
+    m_bRecording = m_pCache != nullptr && m_bRasterTarget && m_mapping.GetMapMode() == MM_TEXT;
 }
 
 void CPainterDC::DoSetMapMode(int nMapMode) {
+    Flush();
     m_mapping.SetMapMode(nMapMode);
     UpdatePen();
+    UpdateRecording();
 }
 
 // A tool that holds no drawing object cannot be selected: the one before stays in use.
 void CPainterDC::DoSelectPen(const CPen& pen) {
+    const void* pOld = m_pSelectedPen;
+    m_pSelectedPen = &pen;
+    if (m_bRecording && !m_bPending) {
+        OpenGroup(pOld, m_pSelectedBrush);
+    }
     if (pen.IsCreated()) {
         m_nPenStyle = pen.GetStyle();
         m_nPenWidth = pen.GetWidth();
         m_crPen = pen.GetColor();
         UpdatePen();
+        if (m_bPending) {
+            AddWord(kOpPen);
+            AddWord(m_nPenStyle);
+            AddWord(m_nPenWidth);
+            AddWord(static_cast<std::int32_t>(m_crPen));
+        }
     }
+    EndGroupIfBack();
 }
 
 void CPainterDC::DoSelectBrush(const CBrush& brush) {
+    const void* pOld = m_pSelectedBrush;
+    m_pSelectedBrush = &brush;
+    if (m_bRecording && !m_bPending) {
+        OpenGroup(m_pSelectedPen, pOld);
+    }
     if (brush.IsCreated()) {
-        m_brush = QBrush(ToColor(brush.GetColor()));
+        m_crBrush = brush.GetColor();
+        m_bBrushStale = true;
+        if (m_bPending) {
+            AddWord(kOpBrush);
+            AddWord(static_cast<std::int32_t>(m_crBrush));
+        }
+    }
+    EndGroupIfBack();
+}
+
+void CPainterDC::UpdatePen() {
+    m_bPenStale = true;
+}
+
+const QPen& CPainterDC::Pen() {
+    if (m_bPenStale) {
+        m_pen = MakePen(m_mapping, m_nPenStyle, m_nPenWidth, m_crPen);
+        m_bPenStale = false;
+    }
+    return m_pen;
+}
+
+const QBrush& CPainterDC::Brush() {
+    if (m_bBrushStale) {
+        m_brush = QBrush(ToColor(m_crBrush));
+        m_bBrushStale = false;
+    }
+    return m_brush;
+}
+
+double CPainterDC::StrokeMargin() const {
+    return m_mapping.PenWidth(m_nPenWidth) / 2 + kRimMargin;
+}
+
+// ---- groups -------------------------------------------------------------------------------
+
+void CPainterDC::OpenGroup(const void* pBasePen, const void* pBaseBrush) {
+    m_bPending = true;
+    m_pBasePen = pBasePen;
+    m_pBaseBrush = pBaseBrush;
+    RestartGroup();
+}
+
+void CPainterDC::RestartGroup() {
+    m_key.clear();
+    AddWord(0);  // the render hints, written when the group is drawn
+    AddWord(m_nPenStyle);
+    AddWord(m_nPenWidth);
+    AddWord(static_cast<std::int32_t>(m_crPen));
+    AddWord(static_cast<std::int32_t>(m_crBrush));
+    m_bHaveFirst = false;
+    m_bOnlyFills = true;
+    m_nCalls = 0;
+    m_extent = CExtent();
+}
+
+void CPainterDC::EndGroupIfBack() {
+    if (m_bPending && m_pSelectedPen == m_pBasePen && m_pSelectedBrush == m_pBaseBrush) {
+        Flush();
     }
 }
 
-// Wide pens have round caps and joins. A pen of one pixel has no visible cap; a square one
-// makes it cover exactly the pixels from its start up to the one before its end.
-void CPainterDC::UpdatePen() {
-    const double fWidth = m_mapping.PenWidth(m_nPenWidth);
-    m_pen = QPen(QBrush(ToColor(m_crPen)), fWidth, ToPenStyle(m_nPenStyle),
-                 fWidth > 1.0 ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin);
+void CPainterDC::Flush() {
+    if (!m_bPending) {
+        return;
+    }
+    DrawGroup();
+    m_bPending = false;
+    m_key.clear();
+    m_bHaveFirst = false;
 }
+
+bool CPainterDC::BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints, int nPoints,
+                           const CExtent& extent) {
+    if (!m_bRecording) {
+        return false;
+    }
+    bool bFits = extent.right - extent.left <= kMaxGroupSide &&
+                 extent.bottom - extent.top <= kMaxGroupSide && Recordable(first);
+    for (int i = 0; i < nPoints && bFits; ++i) {
+        bFits = Recordable(pPoints[i]);
+    }
+    if (!bFits) {
+        // Drawn at once, after everything before it; the group goes on after it.
+        if (m_bPending) {
+            DrawGroup();
+            RestartGroup();
+        }
+        return false;
+    }
+    if (!m_bPending) {
+        OpenGroup(m_pSelectedPen, m_pSelectedBrush);
+    } else if (m_bHaveFirst) {
+        CExtent joined = m_extent;
+        joined.Add(extent);
+        if (m_nCalls >= kMaxGroupCalls || joined.right - joined.left > kMaxGroupSide ||
+            joined.bottom - joined.top > kMaxGroupSide) {
+            DrawGroup();
+            RestartGroup();
+        }
+    }
+    if (!m_bHaveFirst) {
+        m_first = first;
+        m_bHaveFirst = true;
+    }
+    m_extent.Add(extent);
+    m_bOnlyFills = m_bOnlyFills && nOp == kOpFill;
+    ++m_nCalls;
+    AddWord(nOp);
+    return true;
+}
+
+void CPainterDC::AddPoint(CPoint p) {
+    AddWord(p.x - m_first.x);
+    AddWord(p.y - m_first.y);
+}
+
+bool CPainterDC::CanBlit() const {
+    const QPainter& p = *m_pPainter;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) {
+        return false;
+    }
+    const QPaintDevice* pDevice = p.device();
+    if (pDevice == nullptr || pDevice->devicePixelRatio() != 1.0) {
+        return false;
+    }
+    const QTransform t = p.combinedTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+           t.dy() == std::round(t.dy());
+}
+
+void CPainterDC::DrawGroup() {
+    if (!m_bHaveFirst) {
+        return;  // selections only: nothing to draw
+    }
+    m_key[0] = static_cast<std::int32_t>(m_pPainter->renderHints());
+    // Rectangle fills alone cost no more to draw than to blit.
+    if (m_bOnlyFills || m_pCache == nullptr || !CanBlit()) {
+        Replay(*m_pPainter);
+        return;
+    }
+    bool bKeep = false;
+    const CPictureCache::CPicture* pPicture = m_pCache->Find(m_key, &bKeep);
+    CPictureCache::CPicture made;
+    if (pPicture == nullptr && bKeep) {
+        made = MakePicture();
+        pPicture = m_pCache->Insert(m_key, made);
+        if (pPicture == nullptr) {
+            pPicture = &made;  // too large to keep: blitted this once
+        }
+    }
+    if (pPicture == nullptr) {
+        Replay(*m_pPainter);
+        return;
+    }
+    for (const CPictureCache::CPiece& piece : pPicture->pieces) {
+        m_pPainter->drawImage(QPoint(m_first.x + piece.offset.x(), m_first.y + piece.offset.y()),
+                              piece.image);
+    }
+}
+
+void CPainterDC::Replay(QPainter& painter, int nOnly) {
+    const std::int32_t* k = m_key.data();
+    const std::size_t n = m_key.size();
+    auto at = [&](std::size_t i) { return CPoint(k[i] + m_first.x, k[i + 1] + m_first.y); };
+    QPen pen = MakePen(m_mapping, k[1], k[2], static_cast<COLORREF>(k[3]));
+    QBrush brush(ToColor(static_cast<COLORREF>(k[4])));
+    std::size_t i = kHeaderWords;
+    // Counts the drawing calls; only the one numbered nOnly is drawn when it is not -1.
+    int nCall = -1;
+    auto draws = [&] { return ++nCall == nOnly || nOnly < 0; };
+    while (i < n) {
+        switch (k[i++]) {
+            case kOpPen:
+                pen = MakePen(m_mapping, k[i], k[i + 1], static_cast<COLORREF>(k[i + 2]));
+                i += 3;
+                break;
+            case kOpBrush:
+                brush = QBrush(ToColor(static_cast<COLORREF>(k[i])));
+                i += 1;
+                break;
+            case kOpFill:
+                if (draws()) {
+                    DrawFill(painter, m_mapping, at(i), at(i + 2), static_cast<COLORREF>(k[i + 4]));
+                }
+                i += 5;
+                break;
+            case kOpLine:
+                if (draws()) {
+                    DrawLine(painter, m_mapping, pen, at(i), at(i + 2));
+                }
+                i += 4;
+                break;
+            case kOpArc:
+            case kOpPie: {
+                const bool bPie = k[i - 1] == kOpPie;
+                const CPoint a = at(i);
+                const CPoint b = at(i + 2);
+                const CRect box(a.x, a.y, b.x, b.y);
+                if (!draws()) {
+                } else if (bPie) {
+                    DrawPie(painter, m_mapping, pen, brush, box, at(i + 4), at(i + 6));
+                } else {
+                    DrawArc(painter, m_mapping, pen, box, at(i + 4), at(i + 6));
+                }
+                i += 8;
+                break;
+            }
+            case kOpPolygon: {
+                const int nCount = k[i++];
+                m_points.clear();
+                for (int j = 0; j < nCount; ++j, i += 2) {
+                    m_points.push_back(at(i));
+                }
+                if (draws()) {
+                    DrawPolygon(painter, m_mapping, pen, brush, m_points.data(), nCount);
+                }
+                break;
+            }
+            default:
+                return;  // not written by this device context
+        }
+    }
+}
+
+// Each call is drawn alone into a transparent image, which holds what it covers of each
+// pixel; the builder stacks these into the layers that give, blitted in order, exactly
+// what the calls give one after the other.
+CPictureCache::CPicture CPainterDC::MakePicture() {
+    const int nLeft = static_cast<int>(std::floor(m_extent.left));
+    const int nTop = static_cast<int>(std::floor(m_extent.top));
+    const int nRight = static_cast<int>(std::ceil(m_extent.right));
+    const int nBottom = static_cast<int>(std::ceil(m_extent.bottom));
+    if (nRight <= nLeft || nBottom <= nTop) {
+        return {};
+    }
+    CPictureBuilder builder(QSize(nRight - nLeft, nBottom - nTop));
+    QImage call(nRight - nLeft, nBottom - nTop, QImage::Format_ARGB32_Premultiplied);
+    for (int nCall = 0; nCall < m_nCalls; ++nCall) {
+        call.fill(Qt::transparent);
+        {
+            QPainter painter(&call);
+            painter.setRenderHints(m_pPainter->renderHints());
+            painter.translate(-nLeft, -nTop);
+            Replay(painter, nCall);
+        }
+        builder.AddCall(call);
+    }
+    return builder.Finish(QPoint(nLeft - m_first.x, nTop - m_first.y));
+}
+
+// ---- the calls ----------------------------------------------------------------------------
 
 // A brush that holds no drawing object fills nothing.
 void CPainterDC::DoFillRect(const CRect& rect, const CBrush& brush) {
     if (!brush.IsCreated()) {
         return;
     }
-    const CDeviceRect area = m_mapping.Area({rect.left, rect.top}, {rect.right, rect.bottom});
-    m_pPainter->fillRect(ToRect(area), ToColor(brush.GetColor()));
+    const CPoint a(rect.left, rect.top);
+    const CPoint b(rect.right, rect.bottom);
+    if (m_bRecording) {
+        const CDeviceRect area = m_mapping.Area(a, b);
+        CExtent extent;
+        extent.Add(area.left, area.top);
+        extent.Add(area.right, area.bottom);
+        if (BeginCall(kOpFill, a, &b, 1, extent)) {
+            AddPoint(a);
+            AddPoint(b);
+            AddWord(static_cast<std::int32_t>(brush.GetColor()));
+            return;
+        }
+    }
+    DrawFill(*m_pPainter, m_mapping, a, b, brush.GetColor());
 }
 
 void CPainterDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
-    m_pPainter->fillRect(ToRect(m_mapping.Area({x, y}, {x + cx, y + cy})), ToColor(clr));
+    const CPoint a(x, y);
+    const CPoint b(x + cx, y + cy);
+    if (m_bRecording) {
+        const CDeviceRect area = m_mapping.Area(a, b);
+        CExtent extent;
+        extent.Add(area.left, area.top);
+        extent.Add(area.right, area.bottom);
+        if (BeginCall(kOpFill, a, &b, 1, extent)) {
+            AddPoint(a);
+            AddPoint(b);
+            AddWord(static_cast<std::int32_t>(clr));
+            return;
+        }
+    }
+    DrawFill(*m_pPainter, m_mapping, a, b, clr);
 }
 
 void CPainterDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
-    if (from == to || m_pen.style() == Qt::NoPen) {
+    if (from == to || m_nPenStyle == PS_NULL) {
         return;
     }
-    // A line of one step is its start point alone: a dot of the pen's width.
-    const QPointF a = ToPoint(m_mapping.Centre(from));
-    const QPointF b = ToPoint(m_mapping.LineEnd(from, to));
-    m_pPainter->setPen(m_pen);
-    if (a == b) {
-        m_pPainter->drawPoint(a);
-    } else {
-        m_pPainter->drawLine(a, b);
+    if (m_bRecording) {
+        const CDevicePoint a = m_mapping.Centre(from);
+        const CDevicePoint b = m_mapping.LineEnd(from, to);
+        CExtent extent;
+        extent.Add(a.x, a.y);
+        extent.Add(b.x, b.y);
+        extent.Grow(StrokeMargin());
+        if (BeginCall(kOpLine, from, &to, 1, extent)) {
+            AddPoint(from);
+            AddPoint(to);
+            return;
+        }
     }
+    DrawLine(*m_pPainter, m_mapping, Pen(), from, to);
 }
 
+// Arcs and pies stay inside their box, widened by the pen; the part that they sweep is
+// found when the picture is cut to what it holds.
 void CPainterDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
-    if (m_pen.style() == Qt::NoPen) {
+    if (m_nPenStyle == PS_NULL) {
         return;
     }
-    const CDeviceRect outline = m_mapping.Outline(box);
-    const double fStart = CMapping::RayAngle(outline, m_mapping.Centre(start));
-    const double fEnd = CMapping::RayAngle(outline, m_mapping.Centre(end));
-    Stroke(ArcPath(outline, fStart, CMapping::Sweep(fStart, fEnd), false));
+    if (m_bRecording) {
+        const CPoint corner(box.right, box.bottom);
+        const CDeviceRect area = m_mapping.Area({box.left, box.top}, corner);
+        CExtent extent;
+        extent.Add(area.left, area.top);
+        extent.Add(area.right, area.bottom);
+        extent.Grow(StrokeMargin());
+        const CPoint points[] = {corner, start, end};
+        if (BeginCall(kOpArc, {box.left, box.top}, points, 3, extent)) {
+            AddPoint({box.left, box.top});
+            AddPoint(corner);
+            AddPoint(start);
+            AddPoint(end);
+            return;
+        }
+    }
+    DrawArc(*m_pPainter, m_mapping, Pen(), box, start, end);
 }
 
-// The inside is filled between corners and the outline stroked through centres, so that a
-// pie with no pen fills exactly the squares inside its box.
 void CPainterDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) {
-    const CDeviceRect outline = m_mapping.Outline(box);
-    const double fStart = CMapping::RayAngle(outline, m_mapping.Centre(start));
-    const double fSweep =
-        CMapping::Sweep(fStart, CMapping::RayAngle(outline, m_mapping.Centre(end)));
-    Fill(ArcPath(m_mapping.Interior(box), fStart, fSweep, true));
-    if (m_pen.style() != Qt::NoPen) {
-        Stroke(ArcPath(outline, fStart, fSweep, true));
+    if (m_bRecording) {
+        const CPoint corner(box.right, box.bottom);
+        const CDeviceRect area = m_mapping.Area({box.left, box.top}, corner);
+        CExtent extent;
+        extent.Add(area.left, area.top);
+        extent.Add(area.right, area.bottom);
+        extent.Grow(m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin());
+        const CPoint points[] = {corner, start, end};
+        if (BeginCall(kOpPie, {box.left, box.top}, points, 3, extent)) {
+            AddPoint({box.left, box.top});
+            AddPoint(corner);
+            AddPoint(start);
+            AddPoint(end);
+            return;
+        }
     }
+    DrawPie(*m_pPainter, m_mapping, Pen(), Brush(), box, start, end);
 }
 
 void CPainterDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) {
-    QPolygonF inside(nCount);
-    QPolygonF outline(nCount);
-    for (int i = 0; i < nCount; ++i) {
-        inside[i] = ToPoint(m_mapping.Corner(lpPoints[i]));
-        outline[i] = ToPoint(m_mapping.Centre(lpPoints[i]));
+    if (m_bRecording) {
+        CExtent extent;
+        for (int i = 0; i < nCount; ++i) {
+            const CDevicePoint c = m_mapping.Corner(lpPoints[i]);
+            const CDevicePoint m = m_mapping.Centre(lpPoints[i]);
+            extent.Add(c.x, c.y);
+            extent.Add(m.x, m.y);
+        }
+        extent.Grow(m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin());
+        if (BeginCall(kOpPolygon, lpPoints[0], lpPoints, nCount, extent)) {
+            AddWord(nCount);
+            for (int i = 0; i < nCount; ++i) {
+                AddPoint(lpPoints[i]);
+            }
+            return;
+        }
     }
-    QPainterPath fill;
-    fill.addPolygon(inside);
-    fill.closeSubpath();
-    fill.setFillRule(Qt::OddEvenFill);
-    Fill(fill);
-    if (m_pen.style() != Qt::NoPen) {
-        QPainterPath stroke;
-        stroke.addPolygon(outline);
-        stroke.closeSubpath();
-        Stroke(stroke);
-    }
-}
-
-// Painter state is set only where it differs (QPainter ignores a pen or brush equal to the
-// current one), so runs of figures with the same tools change no state.
-void CPainterDC::Fill(const QPainterPath& path) {
-    m_pPainter->setPen(Qt::NoPen);
-    m_pPainter->setBrush(m_brush);
-    m_pPainter->drawPath(path);
-}
-
-void CPainterDC::Stroke(const QPainterPath& path) {
-    m_pPainter->setPen(m_pen);
-    m_pPainter->setBrush(Qt::NoBrush);
-    m_pPainter->drawPath(path);
+    DrawPolygon(*m_pPainter, m_mapping, Pen(), Brush(), lpPoints, nCount);
 }

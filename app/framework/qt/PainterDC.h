@@ -1,12 +1,23 @@
 // A device context that draws with a QPainter: on a widget, a printer, a preview page, an
 // image, an SVG or a PDF file. Logical coordinates go through CMapping at the resolution of
 // the painter's device; each drawing call then becomes one or two painter calls.
+//
+// On a raster target (an image or a widget) in MM_TEXT, where the painter maps by a whole
+// pixel translation, the calls are gathered into groups instead: a group runs from a tool
+// selection until the selection is back to what it was before (one cell of the maze, say),
+// or until it grows too large. A group that has come before is blitted from its picture in
+// a CPictureCache; other groups are drawn call by call. Either way the picture is that of
+// the calls drawn one by one, within a level or two of antialiased rims. Printers, preview
+// pages, PDF and SVG files draw every call as it comes.
 #pragma once
 
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
+#include <cstdint>
+#include <vector>
 
+#include "PictureCache.h"
 #include "app/framework/DC.h"
 #include "app/framework/Mapping.h"
 
@@ -21,9 +32,27 @@ public:
     // IsPrinting reports (printer and print-preview pages). Without a painter, or with one
     // that is not active, every call draws nothing and Qt warns that it is not active.
     explicit CPainterDC(QPainter* pPainter, BOOL bPrinting = FALSE);
+    // Draws what is still pending.
+    ~CPainterDC() override;
 
-    QPainter* GetPainter() const { return m_pPainter; }
+    // The painter, with every call made so far drawn on it. Draw on the painter directly,
+    // or change its state, only through this, so that nothing pending is drawn after it.
+    QPainter* GetPainter();
     const CMapping& GetMapping() const { return m_mapping; }
+
+    // Draws the pending group now.
+    void Flush();
+
+    // The cache whose pictures this device context blits on raster targets; null draws
+    // every call as it comes. A new device context takes the thread's shared cache, or null
+    // when the default is off. Draws what is pending first.
+    void SetPictureCache(CPictureCache* pCache);
+    CPictureCache* GetPictureCache() const { return m_pCache; }
+
+    // Whether new device contexts take the shared cache: yes, unless the environment
+    // variable TRESSALINE_PICTURE_CACHE is "0" when this is first asked, or it is set off.
+    static bool GetPictureCacheDefault();
+    static void SetPictureCacheDefault(bool bOn);
 
 protected:
     void DoSetMapMode(int nMapMode) override;
@@ -39,12 +68,53 @@ protected:
                    const CBrush& brush) override;
 
 private:
-    // Rebuilds m_pen from the selected pen's attributes: its width depends on the mapping.
+    // Device area that a group's calls may touch, in the painter's coordinates.
+    struct CExtent {
+        double left = 0;
+        double top = 0;
+        double right = 0;
+        double bottom = 0;
+        bool bEmpty = true;
+        void Add(double x, double y);
+        void Add(const CExtent& other);
+        void Grow(double d);
+    };
+
+    // Marks m_pen for rebuilding from the selected pen's attributes (its width depends on
+    // the mapping); Pen and Brush build the painter's tools when a call is drawn at once.
     void UpdatePen();
-    // The inside of a figure with the selected brush, no outline.
-    void Fill(const QPainterPath& path);
-    // The outline of a figure with the selected pen, nothing inside.
-    void Stroke(const QPainterPath& path);
+    const QPen& Pen();
+    const QBrush& Brush();
+    // How far beyond its centre line a stroke of the selected pen may set pixels.
+    double StrokeMargin() const;
+    // Whether calls are gathered into groups now.
+    void UpdateRecording();
+
+    // Starts a group whose selection, once back at pBasePen and pBaseBrush, ends it.
+    void OpenGroup(const void* pBasePen, const void* pBaseBrush);
+    // Empties the group's call list, keeping its base selection; its header takes the
+    // tools selected now.
+    void RestartGroup();
+    // Ends the group when the selection is back at its base.
+    void EndGroupIfBack();
+    // Makes room for a call of the given device extent whose points are points: true when
+    // the call is to be added to the pending group (its opcode already written), false
+    // when it is to be drawn at once (whatever was pending is drawn before).
+    bool BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints, int nPoints,
+                   const CExtent& extent);
+    void AddPoint(CPoint p);
+    void AddWord(std::int32_t w) { m_key.push_back(w); }
+
+    // Draws the pending group's calls: from the cache, into it, or one by one.
+    void DrawGroup();
+    // Whether a picture blitted at a whole pixel composites as the calls would: source over
+    // at full opacity, through a whole-pixel translation, one device pixel per unit.
+    bool CanBlit() const;
+    // The group's calls drawn onto painter, with the tools its header names; only its call
+    // numbered nOnly (from 0) when that is not -1.
+    void Replay(QPainter& painter, int nOnly = -1);
+    // The group's picture, cut to what its calls set.
+    CPictureCache::CPicture MakePicture();
 
     QPainter m_inactive;  // stands in for a missing painter
     QPainter* m_pPainter;
@@ -52,6 +122,27 @@ private:
     int m_nPenStyle = PS_SOLID;
     int m_nPenWidth = 1;
     COLORREF m_crPen = 0;
+    COLORREF m_crBrush = 0;
     QPen m_pen;
     QBrush m_brush;
+    bool m_bPenStale = true;
+    bool m_bBrushStale = true;
+
+    CPictureCache* m_pCache = nullptr;
+    bool m_bRasterTarget = false;  // the painter draws on an image or a widget
+    bool m_bRecording = false;     // calls go into groups
+    // The selected tools as last seen, by address: a group ends when they are back to the
+    // base ones of its start.
+    const void* m_pSelectedPen = nullptr;
+    const void* m_pSelectedBrush = nullptr;
+    bool m_bPending = false;
+    const void* m_pBasePen = nullptr;
+    const void* m_pBaseBrush = nullptr;
+    CPictureKey m_key;  // the pending group's call list, coordinates relative to m_first
+    CPoint m_first;     // the group's first point
+    bool m_bHaveFirst = false;
+    bool m_bOnlyFills = true;  // the group holds rectangle fills only
+    int m_nCalls = 0;
+    CExtent m_extent;
+    std::vector<CPoint> m_points;  // scratch for polygons on replay
 };
