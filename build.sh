@@ -12,8 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Real package names, not virtual ones: dpkg-query finds only those installed.
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libqt6svg6-dev libgl-dev libdeflate-dev
+          qt6-base-dev qt6-svg-dev libgl-dev libdeflate-dev
           xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl
           clang libclang-rt-14-dev
           desktop-file-utils appstream dpkg-dev file man-db groff-base)
