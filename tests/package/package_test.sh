@@ -12,7 +12,8 @@
 # machine where it is not installed yet, it is installed with dpkg -i instead and removed
 # afterwards. Needs cpack, dpkg-deb, desktop-file-validate (desktop-file-utils),
 # appstreamcli (appstream), man (man-db), file, xvfb-run, xdotool, xprop, convert
-# (imagemagick). Prints one line per check; exits nonzero when a check fails.
+# (imagemagick), col (bsdextrautils, with man-db). Prints one line per check; exits nonzero
+# when a check fails.
 set -uo pipefail
 
 build=$(realpath "${1:?usage: $0 BUILD_DIR VERSION}")
@@ -21,7 +22,7 @@ version=${2:?usage: $0 BUILD_DIR VERSION}
 if [ -z "${TRESSALINE_IN_XVFB:-}" ]; then
     missing=()
     for tool in cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli man file \
-                xvfb-run xdotool xprop convert od; do
+                col xvfb-run xdotool xprop convert od; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     if [ ${#missing[@]} -ne 0 ]; then
