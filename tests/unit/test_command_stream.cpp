@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -31,7 +30,6 @@
 #include "app/framework/FrameWnd.h"
 #include "app/framework/PrintInfo.h"
 #include "app/framework/View.h"
-#include "frame/MainFrame.h"
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -156,7 +154,6 @@ Layout ExpectedLayout(std::int64_t cx, std::int64_t cy, std::int64_t nCols, std:
 
 // What one paint or one printed page drew, as far as it matters here.
 struct PaintRecord {
-    long nCalls = 0;
     long nFills = 0;  // FillRect calls: the background, once per page
     long nCells = 0;  // cells begun: the passage brush, then the null pen, selected
     long nPages = 0;  // StartPage calls
@@ -193,45 +190,34 @@ public:
 
 protected:
     void DoSelectPen(const CPen& pen) override {
-        ++record.nCalls;
         record.nCells += m_bWhiteBrush && pen.GetStyle() == PS_NULL;
         m_bWhiteBrush = false;
     }
     void DoSelectBrush(const CBrush& brush) override {
-        ++record.nCalls;
         m_bWhiteBrush = brush.GetColor() == RGB(255, 255, 255);
     }
     void DoFillRect(const CRect& rect, const CBrush&) override {
-        Call("FillRect");
         ++record.nFills;
         record.fill = rect;
         Point("FillRect", rect.left, rect.top);
         Point("FillRect", rect.right, rect.bottom);
     }
     void DoFillSolidRect(int x, int y, int cx, int cy, COLORREF) override {
-        Call("FillSolidRect");
         Point("FillSolidRect", x, y);
         Point("FillSolidRect", std::int64_t{x} + cx, std::int64_t{y} + cy);
     }
-    void DoMoveTo(int x, int y) override {
-        Call("MoveTo");
-        Point("MoveTo", x, y);
-    }
+    void DoMoveTo(int x, int y) override { Point("MoveTo", x, y); }
     void DoLineTo(CPoint from, CPoint to, const CPen&) override {
-        Call("LineTo");
         Point("LineTo", from.x, from.y);
         Point("LineTo", to.x, to.y);
     }
     void DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) override {
-        Call("Arc");
         Figure("Arc", box, start, end);
     }
     void DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) override {
-        Call("Pie");
         Figure("Pie", box, start, end);
     }
     void DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) override {
-        Call("Polygon");
         for (int i = 0; i < nCount; ++i) {
             Point("Polygon", lpPoints[i].x, lpPoints[i].y);
         }
@@ -241,7 +227,6 @@ private:
     struct Box {
         std::int64_t x0, y0, x1, y1;
     };
-    void Call(const char*) { ++record.nCalls; }
     void Figure(const char* pszCall, const CRect& box, CPoint start, CPoint end) {
         Point(pszCall, box.left, box.top, m_reach);
         Point(pszCall, box.right, box.bottom, m_reach);
@@ -294,8 +279,8 @@ private:
 // for the view's current client size, and keeping what each page drew.
 class CStreamPlatform : public CFakePlatform {
 public:
-    std::unique_ptr<CDC> CreatePrinterDC(CPrintInfo* pInfo) override {
-        if (CFakePlatform::CreatePrinterDC(pInfo) == nullptr) {
+    std::unique_ptr<CDC> CreatePrinterDC(CPrintInfo*) override {
+        if (failPrinterDC) {
             return nullptr;
         }
         return std::make_unique<CJobDC>(*this);
