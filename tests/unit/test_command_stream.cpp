@@ -951,6 +951,7 @@ private:
             }
             m_platform.pageLayout = PageLayout();
             m_platform.printDialogAnswer = Pick(0, 4) != 0 ? TRUE : FALSE;
+            m_platform.failPrinterDC = Pick(0, 9) == 0;  // a printer that cannot be used
         }
         if (c.kind == Kind::kOpen) {
             m_platform.openFileAnswer = Pick(0, 1) != 0;
@@ -1081,7 +1082,9 @@ private:
         if (c.kind == Kind::kPrint) {
             // The fake's print dialog, or its choice of printer for a direct job or a
             // preview, gives the answer the stream picked.
-            const bool bGoesOn = m_platform.printDialogAnswer != FALSE;
+            const bool bPreview = c.nID == ID_FILE_PRINT_PREVIEW;
+            const bool bGoesOn =
+                m_platform.printDialogAnswer != FALSE && (bPreview || !m_platform.failPrinterDC);
             if (m_platform.jobs.size() != nJobs + (bGoesOn ? 1 : 0)) {
                 return Failed("not one print job");
             }
