@@ -14,8 +14,21 @@ namespace optionlines {
 
 constexpr int kMaxArgs = 64;
 
+// Words that the byte 0x01 and the byte after it stand for, so that random changes to an
+// input often make whole option lines: 0x01 0x06 is "--unit", 0x01 0x1c is "36".
+constexpr const char* kWords[] = {
+    "--size", "--seed",    "--count",     "--output",   "-o",       "--format", "--unit",
+    "--dpi",  "--paper",   "--landscape", "--solution", "--footer", "--stats",  "--json",
+    "--help", "--version", "--",          "-",          "a.png",    "a.svg",    "a.pdf",
+    "png",    "svg",       "pdf",         "letter",     "a4",       "24x32",    "6x8",
+    "36",     "1200",      "4294967295",  "10000",      "-h",       "-V",       "=",
+};
+constexpr int kWordCount = static_cast<int>(sizeof(kWords) / sizeof(kWords[0]));
+constexpr std::uint8_t kWordByte = 0x01;
+
 // The arguments after the program's name: the input split at its NUL bytes; a trailing NUL
-// ends the last argument instead of starting an empty one. At most kMaxArgs.
+// ends the last argument instead of starting an empty one. Inside an argument, kWordByte
+// and the byte after it are replaced by a word of kWords. At most kMaxArgs.
 inline std::vector<std::string> SplitArgs(const std::uint8_t* pData, std::size_t nSize) {
     std::vector<std::string> args;
     std::string cur;
@@ -23,6 +36,8 @@ inline std::vector<std::string> SplitArgs(const std::uint8_t* pData, std::size_t
         if (pData[i] == 0) {
             args.push_back(cur);
             cur.clear();
+        } else if (pData[i] == kWordByte && i + 1 < nSize) {
+            cur += kWords[pData[++i] % kWordCount];
         } else {
             cur += static_cast<char>(pData[i]);
         }
