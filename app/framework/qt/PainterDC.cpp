@@ -31,10 +31,10 @@ constexpr int kHeaderWords = 5;
 // A group ends after this many calls, and before a call that would make it wider or taller
 // than kMaxGroupSide device pixels; a call larger than that on its own is drawn at once.
 constexpr int kMaxGroupCalls = 256;
-constexpr double kMaxGroupSide = 1024;
+constexpr int kMaxGroupSide = 1024;
 // Pixels beyond a pen's half width, and beyond a filled outline, that antialiasing may
 // touch.
-constexpr double kRimMargin = 2;
+constexpr int kRimMargin = 2;
 // Points further from the origin than this are never gathered, so that their differences
 // fit in 32 bits.
 constexpr int kMaxRecordedCoordinate = 1 << 28;
@@ -190,31 +190,15 @@ bool Recordable(CPoint p) {
 
 // ---- extents -----------------------------------------------------------------------------
 
-void CPainterDC::CExtent::Add(double x, double y) {
+void CPainterDC::CExtent::Add(int nLeft, int nTop, int nRight, int nBottom) {
     if (bEmpty) {
-        left = right = x;
-        top = bottom = y;
-        bEmpty = false;
+        *this = {nLeft, nTop, nRight, nBottom, false};
         return;
     }
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-}
-
-void CPainterDC::CExtent::Add(const CExtent& other) {
-    if (!other.bEmpty) {
-        Add(other.left, other.top);
-        Add(other.right, other.bottom);
-    }
-}
-
-void CPainterDC::CExtent::Grow(double d) {
-    left -= d;
-    top -= d;
-    right += d;
-    bottom += d;
+    left = std::min(left, nLeft);
+    top = std::min(top, nTop);
+    right = std::max(right, nRight);
+    bottom = std::max(bottom, nBottom);
 }
 
 // ---- the device context -------------------------------------------------------------------
@@ -244,6 +228,7 @@ CPainterDC::~CPainterDC() {
 
 QPainter* CPainterDC::GetPainter() {
     Flush();
+    m_nCanBlit = -1;  // the caller may change the painter's state
     return m_pPainter;
 }
 
@@ -337,8 +322,9 @@ const QBrush& CPainterDC::Brush() {
     return m_brush;
 }
 
-double CPainterDC::StrokeMargin() const {
-    return m_mapping.PenWidth(m_nPenWidth) / 2 + kRimMargin;
+int CPainterDC::StrokeMargin() const {
+    // Calls are gathered in MM_TEXT only, where a pen is its width in pixels, one at least.
+    return (std::max(1, m_nPenWidth) + 1) / 2 + kRimMargin;
 }
 
 // ---- groups -------------------------------------------------------------------------------
@@ -379,16 +365,25 @@ void CPainterDC::Flush() {
     m_bHaveFirst = false;
 }
 
-bool CPainterDC::BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints, int nPoints,
-                           const CExtent& extent) {
+bool CPainterDC::BeginCall(std::int32_t nOp, const CPoint* pPoints, int nPoints, int nExtentPoints,
+                           int nMargin) {
     if (!m_bRecording) {
         return false;
     }
-    bool bFits = extent.right - extent.left <= kMaxGroupSide &&
-                 extent.bottom - extent.top <= kMaxGroupSide && Recordable(first);
+    bool bFits = true;
     for (int i = 0; i < nPoints && bFits; ++i) {
         bFits = Recordable(pPoints[i]);
     }
+    CExtent extent;
+    for (int i = 0; i < nExtentPoints && bFits; ++i) {
+        extent.Add(pPoints[i].x, pPoints[i].y, pPoints[i].x, pPoints[i].y);
+    }
+    extent.left -= nMargin;
+    extent.top -= nMargin;
+    extent.right += nMargin;
+    extent.bottom += nMargin;
+    bFits = bFits && extent.right - extent.left <= kMaxGroupSide &&
+            extent.bottom - extent.top <= kMaxGroupSide;
     if (!bFits) {
         // Drawn at once, after everything before it; the group goes on after it.
         if (m_bPending) {
@@ -401,7 +396,7 @@ bool CPainterDC::BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints
         OpenGroup(m_pSelectedPen, m_pSelectedBrush);
     } else if (m_bHaveFirst) {
         CExtent joined = m_extent;
-        joined.Add(extent);
+        joined.Add(extent.left, extent.top, extent.right, extent.bottom);
         if (m_nCalls >= kMaxGroupCalls || joined.right - joined.left > kMaxGroupSide ||
             joined.bottom - joined.top > kMaxGroupSide) {
             DrawGroup();
@@ -409,22 +404,28 @@ bool CPainterDC::BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints
         }
     }
     if (!m_bHaveFirst) {
-        m_first = first;
+        m_first = pPoints[0];
         m_bHaveFirst = true;
     }
-    m_extent.Add(extent);
+    m_extent.Add(extent.left, extent.top, extent.right, extent.bottom);
     m_bOnlyFills = m_bOnlyFills && nOp == kOpFill;
     ++m_nCalls;
     AddWord(nOp);
+    for (int i = 0; i < nPoints; ++i) {
+        AddWord(pPoints[i].x - m_first.x);
+        AddWord(pPoints[i].y - m_first.y);
+    }
     return true;
 }
 
-void CPainterDC::AddPoint(CPoint p) {
-    AddWord(p.x - m_first.x);
-    AddWord(p.y - m_first.y);
+bool CPainterDC::CanBlit() {
+    if (m_nCanBlit < 0) {
+        m_nCanBlit = PainterAllowsBlits() ? 1 : 0;
+    }
+    return m_nCanBlit != 0;
 }
 
-bool CPainterDC::CanBlit() const {
+bool CPainterDC::PainterAllowsBlits() const {
     const QPainter& p = *m_pPainter;
     if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) {
         return false;
@@ -536,10 +537,10 @@ void CPainterDC::Replay(QPainter& painter, int nOnly) {
 // pixel; the builder stacks these into the layers that give, blitted in order, exactly
 // what the calls give one after the other.
 CPictureCache::CPicture CPainterDC::MakePicture() {
-    const int nLeft = static_cast<int>(std::floor(m_extent.left));
-    const int nTop = static_cast<int>(std::floor(m_extent.top));
-    const int nRight = static_cast<int>(std::ceil(m_extent.right));
-    const int nBottom = static_cast<int>(std::ceil(m_extent.bottom));
+    const int nLeft = m_extent.left;
+    const int nTop = m_extent.top;
+    const int nRight = m_extent.right + 1;
+    const int nBottom = m_extent.bottom + 1;
     if (nRight <= nLeft || nBottom <= nTop) {
         return {};
     }
@@ -565,123 +566,59 @@ void CPainterDC::DoFillRect(const CRect& rect, const CBrush& brush) {
     if (!brush.IsCreated()) {
         return;
     }
-    const CPoint a(rect.left, rect.top);
-    const CPoint b(rect.right, rect.bottom);
-    if (m_bRecording) {
-        const CDeviceRect area = m_mapping.Area(a, b);
-        CExtent extent;
-        extent.Add(area.left, area.top);
-        extent.Add(area.right, area.bottom);
-        if (BeginCall(kOpFill, a, &b, 1, extent)) {
-            AddPoint(a);
-            AddPoint(b);
-            AddWord(static_cast<std::int32_t>(brush.GetColor()));
-            return;
-        }
+    const CPoint points[] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    if (BeginCall(kOpFill, points, 2, 2, 0)) {
+        AddWord(static_cast<std::int32_t>(brush.GetColor()));
+        return;
     }
-    DrawFill(*m_pPainter, m_mapping, a, b, brush.GetColor());
+    DrawFill(*m_pPainter, m_mapping, points[0], points[1], brush.GetColor());
 }
 
 void CPainterDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
-    const CPoint a(x, y);
-    const CPoint b(x + cx, y + cy);
-    if (m_bRecording) {
-        const CDeviceRect area = m_mapping.Area(a, b);
-        CExtent extent;
-        extent.Add(area.left, area.top);
-        extent.Add(area.right, area.bottom);
-        if (BeginCall(kOpFill, a, &b, 1, extent)) {
-            AddPoint(a);
-            AddPoint(b);
-            AddWord(static_cast<std::int32_t>(clr));
-            return;
-        }
+    const CPoint points[] = {{x, y}, {x + cx, y + cy}};
+    if (BeginCall(kOpFill, points, 2, 2, 0)) {
+        AddWord(static_cast<std::int32_t>(clr));
+        return;
     }
-    DrawFill(*m_pPainter, m_mapping, a, b, clr);
+    DrawFill(*m_pPainter, m_mapping, points[0], points[1], clr);
 }
 
 void CPainterDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
     if (from == to || m_nPenStyle == PS_NULL) {
         return;
     }
-    if (m_bRecording) {
-        const CDevicePoint a = m_mapping.Centre(from);
-        const CDevicePoint b = m_mapping.LineEnd(from, to);
-        CExtent extent;
-        extent.Add(a.x, a.y);
-        extent.Add(b.x, b.y);
-        extent.Grow(StrokeMargin());
-        if (BeginCall(kOpLine, from, &to, 1, extent)) {
-            AddPoint(from);
-            AddPoint(to);
-            return;
-        }
+    const CPoint points[] = {from, to};
+    if (!BeginCall(kOpLine, points, 2, 2, StrokeMargin())) {
+        DrawLine(*m_pPainter, m_mapping, Pen(), from, to);
     }
-    DrawLine(*m_pPainter, m_mapping, Pen(), from, to);
 }
 
 // Arcs and pies stay inside their box, widened by the pen; the part that they sweep is
-// found when the picture is cut to what it holds.
+// found when the picture is cut to what it holds. Their start and end points only give
+// directions.
 void CPainterDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
     if (m_nPenStyle == PS_NULL) {
         return;
     }
-    if (m_bRecording) {
-        const CPoint corner(box.right, box.bottom);
-        const CDeviceRect area = m_mapping.Area({box.left, box.top}, corner);
-        CExtent extent;
-        extent.Add(area.left, area.top);
-        extent.Add(area.right, area.bottom);
-        extent.Grow(StrokeMargin());
-        const CPoint points[] = {corner, start, end};
-        if (BeginCall(kOpArc, {box.left, box.top}, points, 3, extent)) {
-            AddPoint({box.left, box.top});
-            AddPoint(corner);
-            AddPoint(start);
-            AddPoint(end);
-            return;
-        }
+    const CPoint points[] = {{box.left, box.top}, {box.right, box.bottom}, start, end};
+    if (!BeginCall(kOpArc, points, 4, 2, StrokeMargin())) {
+        DrawArc(*m_pPainter, m_mapping, Pen(), box, start, end);
     }
-    DrawArc(*m_pPainter, m_mapping, Pen(), box, start, end);
 }
 
 void CPainterDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) {
-    if (m_bRecording) {
-        const CPoint corner(box.right, box.bottom);
-        const CDeviceRect area = m_mapping.Area({box.left, box.top}, corner);
-        CExtent extent;
-        extent.Add(area.left, area.top);
-        extent.Add(area.right, area.bottom);
-        extent.Grow(m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin());
-        const CPoint points[] = {corner, start, end};
-        if (BeginCall(kOpPie, {box.left, box.top}, points, 3, extent)) {
-            AddPoint({box.left, box.top});
-            AddPoint(corner);
-            AddPoint(start);
-            AddPoint(end);
-            return;
-        }
+    const CPoint points[] = {{box.left, box.top}, {box.right, box.bottom}, start, end};
+    if (!BeginCall(kOpPie, points, 4, 2, m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin())) {
+        DrawPie(*m_pPainter, m_mapping, Pen(), Brush(), box, start, end);
     }
-    DrawPie(*m_pPainter, m_mapping, Pen(), Brush(), box, start, end);
 }
 
 void CPainterDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) {
-    if (m_bRecording) {
-        CExtent extent;
-        for (int i = 0; i < nCount; ++i) {
-            const CDevicePoint c = m_mapping.Corner(lpPoints[i]);
-            const CDevicePoint m = m_mapping.Centre(lpPoints[i]);
-            extent.Add(c.x, c.y);
-            extent.Add(m.x, m.y);
-        }
-        extent.Grow(m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin());
-        if (BeginCall(kOpPolygon, lpPoints[0], lpPoints, nCount, extent)) {
-            AddWord(nCount);
-            for (int i = 0; i < nCount; ++i) {
-                AddPoint(lpPoints[i]);
-            }
-            return;
-        }
+    if (BeginCall(kOpPolygon, lpPoints, nCount, nCount,
+                  m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin())) {
+        // The count goes between the opcode and the points.
+        m_key.insert(m_key.end() - 2 * static_cast<std::ptrdiff_t>(nCount), nCount);
+        return;
     }
     DrawPolygon(*m_pPainter, m_mapping, Pen(), Brush(), lpPoints, nCount);
 }

@@ -68,16 +68,15 @@ protected:
                    const CBrush& brush) override;
 
 private:
-    // Device area that a group's calls may touch, in the painter's coordinates.
+    // Device area that a group's calls may touch, in the painter's coordinates: calls are
+    // gathered in MM_TEXT only, where those are the logical ones.
     struct CExtent {
-        double left = 0;
-        double top = 0;
-        double right = 0;
-        double bottom = 0;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
         bool bEmpty = true;
-        void Add(double x, double y);
-        void Add(const CExtent& other);
-        void Grow(double d);
+        void Add(int nLeft, int nTop, int nRight, int nBottom);
     };
 
     // Marks m_pen for rebuilding from the selected pen's attributes (its width depends on
@@ -86,7 +85,7 @@ private:
     const QPen& Pen();
     const QBrush& Brush();
     // How far beyond its centre line a stroke of the selected pen may set pixels.
-    double StrokeMargin() const;
+    int StrokeMargin() const;
     // Whether calls are gathered into groups now.
     void UpdateRecording();
 
@@ -97,19 +96,21 @@ private:
     void RestartGroup();
     // Ends the group when the selection is back at its base.
     void EndGroupIfBack();
-    // Makes room for a call of the given device extent whose points are points: true when
-    // the call is to be added to the pending group (its opcode already written), false
-    // when it is to be drawn at once (whatever was pending is drawn before).
-    bool BeginCall(std::int32_t nOp, CPoint first, const CPoint* pPoints, int nPoints,
-                   const CExtent& extent);
-    void AddPoint(CPoint p);
+    // Adds a call of opcode nOp with its nPoints points to the pending group and returns
+    // true, or returns false when the call is to be drawn at once (whatever was pending is
+    // drawn first). The first nExtentPoints points, widened by nMargin pixels, bound what the
+    // call may touch; the first of all is the group's first point if it is the first call.
+    bool BeginCall(std::int32_t nOp, const CPoint* pPoints, int nPoints, int nExtentPoints,
+                   int nMargin);
     void AddWord(std::int32_t w) { m_key.push_back(w); }
 
     // Draws the pending group's calls: from the cache, into it, or one by one.
     void DrawGroup();
     // Whether a picture blitted at a whole pixel composites as the calls would: source over
-    // at full opacity, through a whole-pixel translation, one device pixel per unit.
-    bool CanBlit() const;
+    // at full opacity, through a whole-pixel translation, one device pixel per unit. Asked
+    // of the painter once, and again after GetPainter.
+    bool CanBlit();
+    bool PainterAllowsBlits() const;
     // The group's calls drawn onto painter, with the tools its header names; only its call
     // numbered nOnly (from 0) when that is not -1.
     void Replay(QPainter& painter, int nOnly = -1);
@@ -131,6 +132,7 @@ private:
     CPictureCache* m_pCache = nullptr;
     bool m_bRasterTarget = false;  // the painter draws on an image or a widget
     bool m_bRecording = false;     // calls go into groups
+    int m_nCanBlit = -1;           // CanBlit's answer; -1: not asked yet
     // The selected tools as last seen, by address: a group ends when they are back to the
     // base ones of its start.
     const void* m_pSelectedPen = nullptr;

@@ -6,9 +6,9 @@ namespace {
 // Keys seen once that are remembered; past this the memory starts afresh, which at worst
 // delays keeping a picture by one more sighting.
 constexpr std::size_t kMaxSeen = 4096;
-// A piece of a layer ends where this many empty columns follow what it holds: blitting
-// empty pixels costs more than starting another piece.
-constexpr int kPieceGap = 16;
+// A layer is cut in two across an empty strip of at least this many pixels: blitting that
+// many empty pixels costs about what one more blit costs.
+constexpr int kSplitArea = 512;
 
 // Each channel of c times a / 255, rounded as the raster engine rounds it when it blends.
 QRgb ByteMul(QRgb c, int a) {
@@ -29,11 +29,19 @@ QRgb Over(QRgb s, QRgb d) {
 }  // namespace
 
 std::size_t CPictureCache::CKeyHash::operator()(const CPictureKey& key) const {
-    // 64-bit FNV-1a over the words.
-    std::uint64_t h = 14695981039346656037ull;
-    for (const std::int32_t w : key) {
-        h ^= static_cast<std::uint32_t>(w);
-        h *= 1099511628211ull;
+    // Two words at a time: each pair is mixed in by a multiply and the high half folded down.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.size();
+    std::size_t i = 0;
+    for (; i + 1 < key.size(); i += 2) {
+        const std::uint64_t w = static_cast<std::uint32_t>(key[i]) |
+                                static_cast<std::uint64_t>(static_cast<std::uint32_t>(key[i + 1]))
+                                    << 32;
+        h = (h ^ w) * kMultiplier;
+        h ^= h >> 32;
+    }
+    if (i < key.size()) {
+        h = (h ^ static_cast<std::uint32_t>(key[i])) * kMultiplier;
     }
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
@@ -182,67 +190,88 @@ void CPictureBuilder::AddCall(const QImage& call) {
     }
 }
 
-// Each layer is cut into bands of rows that hold something, and each band into runs of
-// columns apart by at least kPieceGap empty ones; each piece is then cut to what it holds.
+// Each layer is cut to what it holds, then cut again across any empty strip of rows or
+// columns that is worth a blit of its own (kSplitArea), the widest first, until none is.
 CPictureCache::CPicture CPictureBuilder::Finish(QPoint offset) const {
     CPictureCache::CPicture picture;
-    const int w = m_size.width();
-    const int h = m_size.height();
     for (const QImage& layer : m_layers) {
-        auto rowHolds = [&](int y, int x0, int x1) {
-            const QRgb* p = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-            for (int x = x0; x < x1; ++x) {
-                if (qAlpha(p[x]) != 0) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        std::vector<char> column(static_cast<std::size_t>(w));
-        int y = 0;
-        while (y < h) {
-            if (!rowHolds(y, 0, w)) {
-                ++y;
-                continue;
-            }
-            int yEnd = y;
-            while (yEnd < h && rowHolds(yEnd, 0, w)) {
-                ++yEnd;
-            }
-            // The band is rows y to yEnd - 1: which of its columns hold something.
-            std::fill(column.begin(), column.end(), 0);
-            for (int yy = y; yy < yEnd; ++yy) {
-                const QRgb* p = reinterpret_cast<const QRgb*>(layer.constScanLine(yy));
-                for (int x = 0; x < w; ++x) {
-                    column[static_cast<std::size_t>(x)] |= qAlpha(p[x]) != 0;
-                }
-            }
-            int x = 0;
-            while (x < w) {
-                if (column[static_cast<std::size_t>(x)] == 0) {
-                    ++x;
-                    continue;
-                }
-                int xEnd = x + 1;  // one past the last column of the piece that holds
-                for (int xx = x + 1; xx < w && xx < xEnd + kPieceGap; ++xx) {
-                    if (column[static_cast<std::size_t>(xx)] != 0) {
-                        xEnd = xx + 1;
-                    }
-                }
-                int yTop = y;
-                while (!rowHolds(yTop, x, xEnd)) {
-                    ++yTop;
-                }
-                int yBottom = yEnd - 1;
-                while (!rowHolds(yBottom, x, xEnd)) {
-                    --yBottom;
-                }
-                picture.pieces.push_back(
-                    {layer.copy(x, yTop, xEnd - x, yBottom - yTop + 1), offset + QPoint(x, yTop)});
-                x = xEnd;
-            }
-            y = yEnd;
-        }
+        CutLayer(layer, QRect(QPoint(0, 0), m_size), offset, &picture);
     }
     return picture;
+}
+
+void CPictureBuilder::CutLayer(const QImage& layer, QRect area, QPoint offset,
+                               CPictureCache::CPicture* pPicture) {
+    auto holds = [&](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(layer.constScanLine(y))[x]) != 0;
+    };
+    // Which rows and columns of the area hold something.
+    std::vector<char> rows(static_cast<std::size_t>(area.height()), 0);
+    std::vector<char> columns(static_cast<std::size_t>(area.width()), 0);
+    bool bAny = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (holds(x, y)) {
+                rows[static_cast<std::size_t>(y - area.top())] = 1;
+                columns[static_cast<std::size_t>(x - area.left())] = 1;
+                bAny = true;
+            }
+        }
+    }
+    if (!bAny) {
+        return;
+    }
+    auto first = [](const std::vector<char>& v) {
+        return static_cast<int>(std::find(v.begin(), v.end(), 1) - v.begin());
+    };
+    auto last = [](const std::vector<char>& v) {
+        return static_cast<int>(v.rend() - std::find(v.rbegin(), v.rend(), 1)) - 1;
+    };
+    const QRect held(QPoint(area.left() + first(columns), area.top() + first(rows)),
+                     QPoint(area.left() + last(columns), area.top() + last(rows)));
+    // The widest empty run of rows or of columns inside what is held, by its area.
+    auto widestGap = [](const std::vector<char>& v, int nFrom, int nTo, int* pStart) {
+        int nBest = 0;
+        for (int i = nFrom; i <= nTo;) {
+            if (v[static_cast<std::size_t>(i)] != 0) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j <= nTo && v[static_cast<std::size_t>(j)] == 0) {
+                ++j;
+            }
+            if (j - i > nBest) {
+                nBest = j - i;
+                *pStart = i;
+            }
+            i = j;
+        }
+        return nBest;
+    };
+    int nRowStart = 0;
+    int nColumnStart = 0;
+    const int nRows =
+        widestGap(rows, held.top() - area.top(), held.bottom() - area.top(), &nRowStart);
+    const int nColumns =
+        widestGap(columns, held.left() - area.left(), held.right() - area.left(), &nColumnStart);
+    const int nRowArea = nRows * held.width();
+    const int nColumnArea = nColumns * held.height();
+    if (std::max(nRowArea, nColumnArea) >= kSplitArea) {
+        if (nRowArea >= nColumnArea) {
+            const int yCut = area.top() + nRowStart;
+            CutLayer(layer, QRect(held.left(), held.top(), held.width(), yCut - held.top()), offset,
+                     pPicture);
+            CutLayer(layer, QRect(QPoint(held.left(), yCut + nRows), held.bottomRight()), offset,
+                     pPicture);
+        } else {
+            const int xCut = area.left() + nColumnStart;
+            CutLayer(layer, QRect(held.left(), held.top(), xCut - held.left(), held.height()),
+                     offset, pPicture);
+            CutLayer(layer, QRect(QPoint(xCut + nColumns, held.top()), held.bottomRight()), offset,
+                     pPicture);
+        }
+        return;
+    }
+    pPicture->pieces.push_back({layer.copy(held), offset + held.topLeft()});
 }

@@ -110,6 +110,10 @@ public:
     CPictureCache::CPicture Finish(QPoint offset) const;
 
 private:
+    // Adds the pieces of what layer holds within area.
+    static void CutLayer(const QImage& layer, QRect area, QPoint offset,
+                         CPictureCache::CPicture* pPicture);
+
     QSize m_size;
     std::vector<QImage> m_layers;
     // Per pixel: the layers in use, and whether the first is opaque (a call covered the
