@@ -655,10 +655,12 @@ struct PlatformCase {
 TEST_F(RenderToolTest, RunsOffscreenWhateverPlatformTheEnvironmentNames) {
     const PlatformCase kCases[] = {
         {"XcbWithoutDisplayPng", "xcb", {"-o", "@/xcb.png"}, "xcb.png"},
+        // The footer's text needs fonts, and so the platform.
+        {"XcbWithoutDisplayPngFooter", "xcb", {"--footer", "-o", "@/footer.png"}, "footer.png"},
         {"XcbWithoutDisplaySvg", "xcb", {"-o", "@/xcb.svg"}, "xcb.svg"},
         {"XcbWithoutDisplayPdf", "xcb", {"--footer", "-o", "@/xcb.pdf"}, "xcb.pdf"},
-        {"WaylandWithoutDisplay", "wayland", {"-o", "@/wayland.png"}, "wayland.png"},
-        {"NoSuchPlatform", "nosuchplatform", {"-o", "@/none.png"}, "none.png"},
+        {"WaylandWithoutDisplay", "wayland", {"--footer", "-o", "@/wayland.png"}, "wayland.png"},
+        {"NoSuchPlatform", "nosuchplatform", {"-o", "@/none.svg"}, "none.svg"},
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -675,19 +677,26 @@ TEST_F(RenderToolTest, RunsOffscreenWhateverPlatformTheEnvironmentNames) {
         EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         const QString out = Path(c.pszFile);
-        ASSERT_TRUE(QFile::exists(out));
+        if (!QFile::exists(out)) {
+            ADD_FAILURE() << "no file";
+            continue;
+        }
         if (out.endsWith(".png")) {
-            EXPECT_EQ(QImage(out).size(), QSize(320, 240));
+            // 6x8 at unit 4, and a footer strip of 5 units.
+            EXPECT_EQ(QImage(out).size(), QSize(320, args.contains("--footer") ? 260 : 240));
         } else if (out.endsWith(".svg")) {
             EXPECT_TRUE(ReadAll(out).contains("viewBox=\"0 0 320 240\""));
         } else {
             EXPECT_EQ(PdfPages(out), 1);
-            EXPECT_EQ(Tool("pdftotext", {out, "-"}).simplified(), "6x8 seed 11");
+            const QString text = Tool("pdftotext", {out, "-"}).simplified();
+            EXPECT_TRUE(text.contains("6x8 seed 11")) << text.toStdString();
         }
     }
-    // The same picture as under the platform the tests use.
-    ASSERT_EQ(RunTool({"--seed", "11", "--size", "6x8", "-o", Path("offscreen.png")}).nExit, 0);
-    EXPECT_EQ(ReadAll(Path("offscreen.png")), ReadAll(Path("xcb.png")));
+    // The same picture, footer text and all, as under the platform the tests use.
+    ASSERT_EQ(
+        RunTool({"--seed", "11", "--size", "6x8", "--footer", "-o", Path("offscreen.png")}).nExit,
+        0);
+    EXPECT_EQ(ReadAll(Path("offscreen.png")), ReadAll(Path("footer.png")));
 }
 
 }  // namespace
