@@ -8,6 +8,12 @@
 //
 // Window sizes: the program's opening 400x400 and a maximised-like 1920x1080 (outer sizes;
 // the offscreen platform has no decorations, so the view is that less the menu bar).
+//
+// Also the repaint of a generated maze with the painter's picture cache (cache:1) beside
+// every call drawn (cache:0), each repaint followed by a round trip to the window system,
+// so that on a real display (QT_QPA_PLATFORM=xcb under xvfb-run) the frame has reached the
+// X server when it is counted. Interleave them with --benchmark_repetitions and
+// --benchmark_enable_random_interleaving.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +27,8 @@
 #include "app/framework/FrameWnd.h"
 #include "app/framework/Resources.h"
 #include "app/framework/WinApp.h"
+#include "app/framework/qt/PainterDC.h"
+#include "app/framework/qt/PictureCache.h"
 #include "app/framework/qt/QtFrameWindow.h"
 #include "app/framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
@@ -234,6 +242,29 @@ void BM_BaselineGenerateThenRepaint(benchmark::State& state) {
     ReportPicture(state, nPaintsBefore, state.iterations());
 }
 
+// The repaint of an unchanged maze, flushed to the window system, with or without the cache.
+void BM_RepaintFlushed(benchmark::State& state) {
+    SetWindowSize(state, OuterSize(state));
+    const bool bCache = state.range(2) != 0;
+    std::srand(1);
+    g_pDesktop->pDoc->OnMazeGenerate();
+    QCoreApplication::processEvents();
+    const bool bDefault = CPainterDC::GetPictureCacheDefault();
+    CPainterDC::SetPictureCacheDefault(bCache);
+    const CPictureCache::CStats before = CPictureCache::Shared().GetStats();
+    const int nPaintsBefore = g_pDesktop->paints.m_nPaints;
+    for (auto _ : state) {
+        g_pDesktop->pView->repaint();
+        QGuiApplication::sync();
+    }
+    const CPictureCache::CStats after = CPictureCache::Shared().GetStats();
+    const double nLookups = static_cast<double>(after.nLookups - before.nLookups);
+    state.counters["hits_pct"] =
+        nLookups > 0 ? 100.0 * static_cast<double>(after.nHits - before.nHits) / nLookups : 0.0;
+    ReportPicture(state, nPaintsBefore, state.iterations());
+    CPainterDC::SetPictureCacheDefault(bDefault);
+}
+
 void WindowSizes(benchmark::internal::Benchmark* pBench) {
     pBench->ArgNames({"w", "h"})->Args({400, 400})->Args({1920, 1080});
     pBench->Unit(benchmark::kMicrosecond);
@@ -243,6 +274,11 @@ BENCHMARK(BM_BaselineGenerateThenRepaint)->Apply(WindowSizes);
 BENCHMARK(BM_CommandGenerateOnly)->Apply(WindowSizes);
 BENCHMARK(BM_BaselineGenerateOnly)->Apply(WindowSizes);
 BENCHMARK(BM_BaselineRepaintOnly)->Apply(WindowSizes);
+BENCHMARK(BM_RepaintFlushed)
+    ->ArgNames({"w", "h", "cache"})
+    ->ArgsProduct({{400}, {400}, {1, 0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
