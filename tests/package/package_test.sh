@@ -212,6 +212,13 @@ for p in tressaline tressaline-render; do
         check "man $p has an item for $option" 1 "$(grep -cE -- \
             "^ {7}([-/][^ ,]*( [A-Z]+)*, )?$option( |,|\$)" "$scratch/$p.options")"
     done
+    # And the other way round: the options that head the items of OPTIONS in the page's
+    # source (the line after each .TP) are all options that --help lists.
+    items=$(zcat "$page" | awk '/^\.SH/ { on = ($0 == ".SH OPTIONS") } on && prev == ".TP"; { prev = $0 }' |
+        sed -E 's/^\.[A-Z]+ //; s/\\f[RBIP]//g; s/\\-/-/g; s/"//g' |
+        grep -oE '(^|[ ,])(--?[a-zA-Z][a-zA-Z-]*|/[a-z]+)' | tr -d ' ,' | sort -u)
+    check "man $p has items" 1 "$([ "$(wc -l <<<"$items")" -ge 4 ] && echo 1)"
+    check "man $p documents no option that --help lacks" "" "$(comm -23 <(echo "$items") <(echo "$options"))"
 done
 
 # The desktop program from its installed path on this virtual display: the class of its
