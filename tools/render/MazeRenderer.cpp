@@ -10,6 +10,7 @@
 #include "app/framework/DC.h"
 #include "app/framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
+#include "tools/render/StyleDC.h"
 #include "view/TressalineView.h"
 
 namespace {
@@ -87,43 +88,31 @@ int CMazeRenderer::GetRows() const {
 }
 
 void CMazeRenderer::Generate(int nLevel, unsigned nSeed) {
-    switch (nLevel) {
-        case 2:
-            m_pDoc->OnSize6x8();
-            break;
-        case 3:
-            m_pDoc->OnSize9x12();
-            break;
-        case 4:
-            m_pDoc->OnSize12x16();
-            break;
-        case 5:
-            m_pDoc->OnSize15x20();
-            break;
-        case 6:
-            m_pDoc->OnSize18x24();
-            break;
-        case 7:
-            m_pDoc->OnSize21x28();
-            break;
-        default:
-            m_pDoc->OnSize24x32();
-            break;
-    }
-    // The document seeded the generator from the clock when it was made; this seed
-    // replaces that, so that the maze depends on nSeed and the level alone.
-    std::srand(nSeed);
-    m_pDoc->OnMazeGenerate();
+    Generate(CMazeSize::OfLevel(nLevel), nSeed);
+}
+
+void CMazeRenderer::Generate(const CMazeSize& size, unsigned nSeed) {
+    MakeMaze(*m_pDoc, size, nSeed);
     m_bSolved = m_solver.Solve(*m_pDoc);
 }
 
 void CMazeRenderer::Draw(CDC* pDC, int nUnit, BOOL bSolution) {
+    Draw(pDC, nUnit, bSolution, CRenderStyle(), CStrokeRule());
+}
+
+void CMazeRenderer::Draw(CDC* pDC, int nUnit, BOOL bSolution, const CRenderStyle& style,
+                         const CStrokeRule& strokes) {
     // A client of exactly 10 * unit per cell leaves the view's layout no spare room: the
     // maze starts at the origin and the view's unit is nUnit.
     m_platform.SetClientSize(m_pView->m_hWnd, 10 * nUnit * GetColumns(), 10 * nUnit * GetRows());
-    m_pView->OnDraw(pDC);
+    if (style.IsProgramPicture() && strokes.IsIdentity()) {
+        m_pView->OnDraw(pDC);
+    } else {
+        CStyleDC styled(pDC, style, strokes);
+        m_pView->OnDraw(&styled);
+    }
     if (bSolution && m_bSolved) {
-        DrawSolution(pDC, nUnit, pDC->IsPrinting() ? -1 : 1);
+        DrawSolution(pDC, nUnit, pDC->IsPrinting() ? -1 : 1, style);
     }
 }
 
@@ -135,10 +124,10 @@ void CMazeRenderer::Draw(CDC* pDC, int nUnit, BOOL bSolution) {
 // straight to the centre and out again.
 // The stretches beneath crossings go first, so that a way that later passes over the same
 // crossing covers them.
-void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign) {
+void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style) {
     const int u = nUnit;
-    CPen over(PS_SOLID, std::max(2, 3 * u / 2), SOLUTION_COLOR);
-    CPen under(PS_SOLID, std::max(1, u), SOLUTION_UNDER_COLOR);
+    CPen over(PS_SOLID, style.WayWidth(u), style.WayColour());
+    CPen under(PS_SOLID, style.WayUnderWidth(u), style.WayUnderColour());
     const int n = m_solver.GetPathLength();
     for (int nPass = 0; nPass < 2; ++nPass) {
         const bool bUnderPass = nPass == 0;

@@ -13,6 +13,8 @@
 #include "app/framework/Afx.h"
 #include "maze/MazeSolver.h"
 #include "tools/render/HeadlessPlatform.h"
+#include "tools/render/MazeSize.h"
+#include "tools/render/RenderStyle.h"
 
 class CDC;
 class CTressalineDoc;
@@ -21,10 +23,10 @@ class QPainter;
 
 class CMazeRenderer {
 public:
-    // The way: solid where it runs along a passage or over a crossing, thinner, lighter and
-    // broken into dashes where it runs beneath one.
-    static constexpr COLORREF SOLUTION_COLOR = RGB(220, 20, 20);
-    static constexpr COLORREF SOLUTION_UNDER_COLOR = RGB(245, 140, 140);
+    // The way in the program's colours: solid where it runs along a passage or over a
+    // crossing, thinner, lighter and broken into dashes where it runs beneath one.
+    static constexpr COLORREF SOLUTION_COLOR = CRenderStyle::COLOUR_WAY;
+    static constexpr COLORREF SOLUTION_UNDER_COLOR = CRenderStyle::COLOUR_WAY_UNDER;
     // The unit of a printed page's layout, in hundredths of an inch before the page is
     // scaled to its paper: that of the picture on screen at its default size, so that the
     // page keeps the proportions of walls to passages that the screen shows.
@@ -39,6 +41,8 @@ public:
     // The maze that the program makes at level nLevel (2 to 8) when the random generator
     // is seeded with nSeed: the level's size command, then Maze > Generate. Also solves it.
     void Generate(int nLevel, unsigned nSeed);
+    // The maze that seed nSeed gives at any size (see MakeMaze). Also solves it.
+    void Generate(const CMazeSize& size, unsigned nSeed);
 
     const CTressalineDoc& GetDocument() const { return *m_pDoc; }
     const CMazeSolver& GetSolver() const { return m_solver; }
@@ -50,6 +54,11 @@ public:
     // of a cell, the maze's top-left corner at the logical origin; then the way, if
     // bSolution. A printing pDC gets the view's printing layout (y negated).
     void Draw(CDC* pDC, int nUnit, BOOL bSolution);
+    // The same in a style: the view draws through a CStyleDC that maps its colours and its
+    // wall pen (through strokes) to the style's; the way is drawn in the style's colours and
+    // widths. The program's picture at the program's weight draws straight into pDC.
+    void Draw(CDC* pDC, int nUnit, BOOL bSolution, const CRenderStyle& style,
+              const CStrokeRule& strokes);
 
     // The screen picture, in pixels: the maze at nUnit, and a strip for the footer line.
     QSize PictureSize(int nUnit, BOOL bFooter) const;
@@ -65,7 +74,7 @@ public:
                    const QString& strFooter);
 
 private:
-    void DrawSolution(CDC* pDC, int nUnit, int nSign);
+    void DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style);
 
     CHeadlessPlatform m_platform;
     CTressalineDoc* m_pDoc;  // belongs to the view: it goes when its last view goes
