@@ -1,9 +1,12 @@
 #include "tools/render/RenderOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "tools/render/MazeGrade.h"
 
 #ifndef TRESSALINE_VERSION
 #define TRESSALINE_VERSION "0"
@@ -25,6 +28,16 @@ enum EOption {
     OPT_FOOTER,
     OPT_STATS,
     OPT_JSON,
+    OPT_MARKS,
+    OPT_NO_MARKS,
+    OPT_TITLE,
+    OPT_NAME_LINE,
+    OPT_STYLE,
+    OPT_LINE_WEIGHT,
+    OPT_PER_PAGE,
+    OPT_GRADE,
+    OPT_ANSWERS,
+    OPT_MARGIN,
     OPT_HELP,
     OPT_VERSION,
 };
@@ -50,13 +63,23 @@ constexpr COptionDef kOptions[] = {
     {"footer", 0, false, OPT_FOOTER},
     {"stats", 0, false, OPT_STATS},
     {"json", 0, false, OPT_JSON},
+    {"marks", 0, false, OPT_MARKS},
+    {"no-marks", 0, false, OPT_NO_MARKS},
+    {"title", 0, true, OPT_TITLE},
+    {"name-line", 0, false, OPT_NAME_LINE},
+    {"style", 0, true, OPT_STYLE},
+    {"line-weight", 0, true, OPT_LINE_WEIGHT},
+    {"per-page", 0, true, OPT_PER_PAGE},
+    {"grade", 0, true, OPT_GRADE},
+    {"answers", 0, true, OPT_ANSWERS},
+    {"margin", 0, true, OPT_MARGIN},
     {"help", 'h', false, OPT_HELP},
     {"version", 'V', false, OPT_VERSION},
 };
 
 constexpr const char* kSizeLabels[] = {"6x8", "9x12", "12x16", "15x20", "18x24", "21x28", "24x32"};
-constexpr int kFirstLevel = 2;
-constexpr int kLastLevel = 8;
+constexpr int kFirstLevel = CMazeSize::FIRST_LEVEL;
+constexpr int kLastLevel = CMazeSize::LAST_LEVEL;
 
 // A whole decimal number from nMin to nMax: digits only, no sign, no spaces.
 bool ParseNumber(const std::string& s, std::uint64_t nMin, std::uint64_t nMax,
@@ -76,6 +99,71 @@ bool ParseNumber(const std::string& s, std::uint64_t nMin, std::uint64_t nMax,
     }
     rValue = n;
     return true;
+}
+
+// A decimal number with at most two decimals ("1", "0.5", "2.25"), in hundredths, from nMin
+// to nMax hundredths.
+bool ParseHundredths(const std::string& s, int nMin, int nMax, int& rValue) {
+    const std::size_t nDot = s.find('.');
+    const std::string whole = s.substr(0, nDot);
+    const std::string part = nDot == std::string::npos ? std::string() : s.substr(nDot + 1);
+    std::uint64_t nWhole = 0;
+    if (whole.empty() || !ParseNumber(whole, 0, 1000, nWhole) ||
+        (nDot != std::string::npos && (part.empty() || part.size() > 2))) {
+        return false;
+    }
+    std::uint64_t nPart = 0;
+    if (!part.empty() && !ParseNumber(part, 0, 99, nPart)) {
+        return false;
+    }
+    const std::uint64_t n = nWhole * 100 + (part.size() == 1 ? nPart * 10 : nPart);
+    if (n < static_cast<std::uint64_t>(nMin) || n > static_cast<std::uint64_t>(nMax)) {
+        return false;
+    }
+    rValue = static_cast<int>(n);
+    return true;
+}
+
+// What is wrong with a title, or empty when it can be printed: UTF-8 text of at most
+// nMost characters, without control characters.
+std::string TitleProblem(const std::string& s, int nMost) {
+    if (s.empty()) {
+        return "the title is empty";
+    }
+    int nChars = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t nLen = c < 0x80         ? 1
+                           : (c >> 5) == 6  ? 2
+                           : (c >> 4) == 14 ? 3
+                           : (c >> 3) == 30 ? 4
+                                            : 0;
+        if (nLen == 0 || i + nLen > s.size()) {
+            return "the title is not UTF-8 text";
+        }
+        std::uint32_t nCode = nLen == 1 ? c : c & (0x7F >> nLen);
+        for (std::size_t k = 1; k < nLen; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) {
+                return "the title is not UTF-8 text";
+            }
+            nCode = nCode << 6 | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point are not text.
+        constexpr std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (nCode < kLeast[nLen] || (nCode >= 0xD800 && nCode <= 0xDFFF) || nCode > 0x10FFFF) {
+            return "the title is not UTF-8 text";
+        }
+        if (nCode < 0x20 || (nCode >= 0x7F && nCode < 0xA0)) {
+            return "the title holds a control character";
+        }
+        ++nChars;
+        i += nLen;
+    }
+    if (nChars > nMost) {
+        return "the title is longer than " + std::to_string(nMost) + " characters";
+    }
+    return std::string();
 }
 
 std::string Lower(std::string s) {
@@ -143,16 +231,15 @@ int CRenderOptions::Fail(const std::string& strMessage) {
 BOOL CRenderOptions::Apply(int nOption, const std::string& strName, const std::string& strValue) {
     std::uint64_t n = 0;
     switch (nOption) {
-        case OPT_SIZE:
-            for (int nLevel = kFirstLevel; nLevel <= kLastLevel; ++nLevel) {
-                if (strValue == SizeLabel(nLevel)) {
-                    m_nLevel = nLevel;
-                    return TRUE;
-                }
+        case OPT_SIZE: {
+            CMazeSize size;
+            if (!CMazeSize::Parse(strValue, size, m_strError)) {
+                return FALSE;
             }
-            m_strError = "unknown size '" + strValue +
-                         "' (choose 6x8, 9x12, 12x16, 15x20, 18x24, 21x28 or 24x32)";
-            return FALSE;
+            m_size = size;
+            m_nLevel = size.GetLevel();
+            return TRUE;
+        }
         case OPT_SEED:
             if (!ParseNumber(strValue, 0, 0xFFFFFFFFu, n)) {
                 m_strError = strName + ": '" + strValue + "' is not a number from 0 to 4294967295";
@@ -232,6 +319,82 @@ BOOL CRenderOptions::Apply(int nOption, const std::string& strName, const std::s
             return TRUE;
         case OPT_JSON:
             m_bJson = TRUE;
+            return TRUE;
+        case OPT_MARKS:
+        case OPT_NO_MARKS:
+            m_bMarks = nOption == OPT_MARKS ? TRUE : FALSE;
+            m_bMarksGiven = TRUE;
+            return TRUE;
+        case OPT_TITLE: {
+            const std::string strProblem = TitleProblem(strValue, MAX_TITLE);
+            if (!strProblem.empty()) {
+                m_strError = strName + ": " + strProblem;
+                return FALSE;
+            }
+            m_strTitle = strValue;
+            return TRUE;
+        }
+        case OPT_NAME_LINE:
+            m_bNameLine = TRUE;
+            return TRUE;
+        case OPT_STYLE: {
+            const std::string st = Lower(strValue);
+            if (st == "colour" || st == "color") {
+                m_nStyle = STYLE_COLOUR;
+            } else if (st == "ink") {
+                m_nStyle = STYLE_INK;
+            } else {
+                m_strError = "unknown style '" + strValue + "' (choose colour or ink)";
+                return FALSE;
+            }
+            m_bStyle = TRUE;
+            return TRUE;
+        }
+        case OPT_LINE_WEIGHT:
+            if (!ParseHundredths(strValue, MIN_LINE_WEIGHT, MAX_LINE_WEIGHT, m_nLineWeight)) {
+                m_strError = strName + ": '" + strValue +
+                             "' is not a number from 0.5 to 3 (at most two decimals)";
+                return FALSE;
+            }
+            m_bLineWeight = TRUE;
+            return TRUE;
+        case OPT_PER_PAGE:
+            if (strValue != "1" && strValue != "2" && strValue != "4" && strValue != "6") {
+                m_strError = strName + ": '" + strValue + "' is not 1, 2, 4 or 6";
+                return FALSE;
+            }
+            m_nPerPage = strValue[0] - '0';
+            m_bPerPage = TRUE;
+            return TRUE;
+        case OPT_GRADE:
+            m_nGrade = CMazeGrade::FromName(Lower(strValue).c_str());
+            if (m_nGrade == CMazeGrade::GRADE_NONE) {
+                m_strError = "unknown grade '" + strValue + "' (choose easy, medium or hard)";
+                return FALSE;
+            }
+            return TRUE;
+        case OPT_ANSWERS: {
+            const std::string a = Lower(strValue);
+            if (a == "after") {
+                m_nAnswers = ANSWERS_AFTER;
+            } else if (a == "separate") {
+                m_nAnswers = ANSWERS_SEPARATE;
+            } else {
+                m_strError = "unknown answers '" + strValue + "' (choose after or separate)";
+                return FALSE;
+            }
+            m_bAnswers = TRUE;
+            m_bSolution = TRUE;  // asking where the keys go asks for keys
+            return TRUE;
+        }
+        case OPT_MARGIN:
+            if (!ParseNumber(strValue, 0, MAX_MARGIN, n)) {
+                m_strError = strName + ": '" + strValue + "' is not a number from 0 to " +
+                             std::to_string(MAX_MARGIN);
+                return FALSE;
+            }
+            m_nMargin = static_cast<int>(n);
+            m_bMargin = TRUE;
             return TRUE;
         default:
             return TRUE;
@@ -349,10 +512,11 @@ BOOL CRenderOptions::Check() {
             return fail("no output file: give -o FILE");
         }
         if (m_nFormat != FORMAT_NONE || m_bUnit || m_nDpi != 0 || m_bPaper || m_bLandscape ||
-            m_bSolution || m_bFooter) {
+            m_bSolution || m_bFooter || m_bMarksGiven || !m_strTitle.empty() || m_bNameLine ||
+            m_bStyle || m_bLineWeight || m_bPerPage || m_bAnswers || m_bMargin) {
             return fail("picture options need an output file (-o FILE)");
         }
-        return TRUE;
+        return CheckGrade();
     }
 
     const bool bStdout = m_strOutput == "-";
@@ -379,6 +543,9 @@ BOOL CRenderOptions::Check() {
         if (m_bStats) {
             return fail("--stats and a picture cannot both go to standard output");
         }
+        if (m_nAnswers == ANSWERS_SEPARATE) {
+            return fail("--answers separate writes a second file: give a file name, not '-'");
+        }
     }
 
     if (m_bUnit && m_nDpi != 0) {
@@ -389,13 +556,43 @@ BOOL CRenderOptions::Check() {
             return fail(std::string(m_bUnit ? "--unit" : "--dpi") +
                         " applies to PNG and SVG only: a PDF is scaled to its paper");
         }
+        if (m_bMargin) {
+            return fail("--margin applies to PNG and SVG only: a PDF page keeps its 15 mm margins");
+        }
     } else {
         if (m_bPaper || m_bLandscape) {
             return fail(std::string(m_bPaper ? "--paper" : "--landscape") + " applies to PDF only");
         }
+        if (!m_strTitle.empty() || m_bNameLine) {
+            return fail(std::string(m_bNameLine ? "--name-line" : "--title") +
+                        " applies to PDF worksheets only");
+        }
+        if (m_bPerPage) {
+            return fail("--per-page applies to PDF only: a PNG or SVG picture holds one maze");
+        }
         if (m_nDpi != 0) {
             m_nUnit = UnitForDpi(m_nDpi);
         }
+    }
+    if (!m_bMarksGiven) {
+        m_bMarks = m_nFormat == FORMAT_PDF ? TRUE : FALSE;
+    }
+    return CheckGrade();
+}
+
+BOOL CRenderOptions::CheckGrade() {
+    if (m_nGrade == CMazeGrade::GRADE_NONE) {
+        return TRUE;
+    }
+    const CMazeGrade::CCuts cuts = CMazeGrade::ForSize(m_size);
+    if (!CMazeGrade::CanGrade(cuts)) {
+        const int nMost = std::max(cuts.nEasyShare, std::max(cuts.nMediumShare, cuts.nHardShare));
+        m_strError = "--grade: " + m_size.Label() +
+                     " mazes cannot be graded: their ways vary too little (" +
+                     std::to_string((nMost + 5) / 10) +
+                     "% of them fall in one grade; each grade needs at least " +
+                     std::to_string(CMazeGrade::MIN_SHARE / 10) + "%)";
+        return FALSE;
     }
     return TRUE;
 }
@@ -407,43 +604,70 @@ std::string CRenderOptions::VersionText() {
 std::string CRenderOptions::HelpText() {
     return R"(Usage: tressaline-render [OPTION]... -o FILE
 Makes Tressaline mazes without a display and writes them as PNG or SVG pictures or as
-a PDF worksheet with answer keys.
+PDF worksheets with answer keys.
 
 Maze:
-      --size SIZE      interior rows x columns: 6x8, 9x12, 12x16 (default), 15x20,
-                       18x24, 21x28 or 24x32
+      --size SIZE      interior rows x columns, ROWSxCOLS from 2x2 to 46x46; the
+                       program's own sizes 6x8, 9x12, 12x16 (default), 15x20, 18x24,
+                       21x28 and 24x32 give exactly its mazes for the same seed
       --seed N         seed of the random generator, 0 to 4294967295: the same seed and
                        size give the same maze. Without it a seed is taken from the
                        clock and printed on standard error as "seed: N"
       --count N        N mazes (1 to 10000) from the seeds N, N+1, ...
+      --grade GRADE    easy, medium or hard: only mazes whose way from the entrance to
+                       the exit is in the shortest, middle or longest third for their
+                       size; seeds are tried upward from --seed, and the seeds used are
+                       printed on standard error as "seeds: A B C ..."
 Output:
   -o, --output FILE    the file to write; "-" is standard output (PNG and SVG, one
                        maze). With --count above 1, PNG and SVG go to numbered files:
                        maze.png becomes maze-001.png, maze-002.png, ...
       --format FORMAT  png, svg or pdf; by default from the extension of FILE
-      --solution       draw the way from the entrance to the exit in red, dashed and
-                       lighter where it runs beneath a crossing. A PDF then carries the
-                       mazes first and their answer keys after them
+      --solution       draw the way from the entrance to the exit, dashed and lighter
+                       where it runs beneath a crossing. A PDF then carries answer keys
+      --answers WHERE  after (default): a PDF's answer keys follow its mazes, and a
+                       picture shows the way; separate: the keys go to a second file,
+                       FILE-answers.pdf (maze-answers.png, maze-answers-001.png, ...).
+                       Implies --solution
       --footer         print the size and the seed under each maze
+      --marks          mark the entrance and the exit with arrows and "Start" and
+                       "Finish" outside the maze (the default in a PDF)
+      --no-marks       no marks, also in a PDF
+      --style STYLE    colour (default): the program's picture; ink: black walls on
+                       white, grey beneath crossings and a dark grey way, for printing
+                       in black and white
+      --line-weight W  walls and way W times as thick, 0.5 to 3 (default 1); passages
+                       stay where they are
 PNG and SVG:
       --unit U         a cell is 10*U pixels and a wall 3 pixels, as on screen; the
                        picture is 10*U*columns by 10*U*rows, and a footer strip of
                        5*U pixels (at least 16) with --footer (1 to 36, default 4)
       --dpi D          for printing at D dots per inch (1 to 1200): U is 3*D/100
-                       rounded, so that a cell is about 0.3 inch (7.6 mm), and the file
+                       rounded, so that a cell is about 0.3 inch (7.6 mm), walls are as
+                       thick as on a printed page (at least 0.36 mm), and the file
                        records D
-PDF (one maze a page, scaled to fill the page inside 15 mm margins):
+      --margin PX      a white border of PX pixels round the picture (0 to 1000)
+      With --marks the picture has a strip of 6*U pixels (at least 18) above and
+      below the maze for them.
+PDF (mazes scaled to fill the page inside 15 mm margins, numbered "Maze 3 of 10" and
+"Answer 3 of 10" in a batch; a maze is turned a quarter turn when that makes it larger):
       --paper PAPER    a4 (default) or letter
       --landscape      landscape pages
+      --per-page N     1 (default), 2, 4 or 6 mazes a page, in a grid
+      --title TEXT     a title above the mazes on every page (at most 100 characters)
+      --name-line      "Name" and "Date" lines above the mazes
 Statistics:
       --stats          print each maze's crossings, dead ends, junctions, solution
-                       length and whether it is one tree reaching every cell (a crossing
-                       counting as two places) on standard output; -o may then be left out
+                       length, grade and whether it is one tree reaching every cell (a
+                       crossing counting as two places) on standard output; -o may then
+                       be left out
       --json           with --stats: a JSON array, one object per maze
   -h, --help           show this help and exit
   -V, --version        show the version and exit
 
 Files are written to a temporary name beside the target and renamed when complete.
+A PDF records the time SOURCE_DATE_EPOCH gives, when it is set, so that the same
+options give the same file.
 Exit status: 0 on success, 1 when writing fails or a maze fails its check, 2 for a bad
 command line or an output that cannot be created.
 )";

@@ -1,0 +1,105 @@
+// What goes where on tressaline-render's output: on a PDF worksheet page the title, the name
+// and date lines, one to six mazes in a grid (each turned a quarter turn when that makes it
+// larger), their start and finish marks and their captions (number, size and seed); on a
+// PNG or SVG picture the white margin, the marks, the maze and its footer strip. The maze
+// itself is drawn by the renderer, through the view.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include "app/framework/Afx.h"
+#include "tools/render/MazeSize.h"
+#include "tools/render/RenderStyle.h"
+
+class CMazeRenderer;
+class QPainter;
+
+// What the pages and pictures show besides the maze.
+struct CSheetContent {
+    CMazeSize size;
+    BOOL bMarks = FALSE;     // start and finish marks
+    QString strTitle;        // PDF: above the mazes; empty: none
+    BOOL bNameLine = FALSE;  // PDF: "Name" and "Date" lines on the maze pages
+    int nPerPage = 1;        // PDF: 1, 2, 4 or 6
+    CRenderStyle style;
+};
+
+class CPageComposer {
+public:
+    // The unit at which a page's mazes are drawn, in hundredths of an inch per tenth of a
+    // cell before the maze is scaled to its place: fine enough for any line weight.
+    static constexpr int SHEET_UNIT = 40;
+    // The thinnest wall on paper at line weight 1, in millimetres; thinner at lighter
+    // weights, in proportion.
+    static constexpr double MIN_WALL_MM = 0.36;
+
+    CPageComposer(CMazeRenderer& renderer, const CSheetContent& content);
+
+    // ---- a PNG or SVG picture of one maze, in pixels ----
+
+    // The strip above and below the maze that holds a mark, at nUnit; 0 without marks.
+    int MarkBand(int nUnit) const;
+    // The picture: the margin all round, the marks' strips, the maze at nUnit (10 * nUnit
+    // pixels a cell) and, with bFooter, the footer strip.
+    QSize PictureSize(int nUnit, int nMargin, BOOL bFooter) const;
+    // Where the maze lies in that picture.
+    QRect PictureMaze(int nUnit, int nMargin) const;
+    // Paints the renderer's current maze as that picture on pPainter's device, from its
+    // top-left corner. nDpi: 0 for a picture for the screen (walls 3 pixels at line weight
+    // 1, as the program draws them), or the resolution it is printed at (walls in proportion
+    // to the cell, as on a printed page, and never thinner than MIN_WALL_MM).
+    void PaintPicture(QPainter* pPainter, int nUnit, int nDpi, int nMargin, BOOL bSolution,
+                      const QString& strFooter);
+
+    // ---- PDF pages ----
+
+    // Lays the pages out in area (device pixels of a device of fDpi dots per inch); with
+    // bCaptions every maze has a caption line beneath it.
+    void LayOutPage(const QRectF& area, double fDpi, BOOL bCaptions);
+    int GetSlots() const { return static_cast<int>(m_slots.size()); }
+    // Whether the mazes are turned a quarter turn (anticlockwise: the entrance comes to the
+    // bottom left, the exit to the top right).
+    BOOL IsTurned() const { return m_bTurned; }
+    // Where slot nSlot's maze lies on the page, its field only, as seen on the page.
+    QRectF SlotMaze(int nSlot) const;
+    // Device pixels per cell of the mazes on the page.
+    double CellSize() const { return m_fCell; }
+    // The title and, on maze pages, the name and date lines.
+    void PaintFurniture(QPainter* pPainter, BOOL bAnswers);
+    // The renderer's current maze in slot nSlot, with its marks and its caption (none when
+    // empty); with bSolution its way is drawn.
+    void PaintSlot(QPainter* pPainter, int nSlot, BOOL bSolution, const QString& strCaption);
+
+private:
+    struct CSlot {
+        QRectF rect;  // the whole slot: block and caption
+    };
+    double Mm(double fMm) const { return fMm * m_fDpi / 25.4; }
+    // Draws the marks around a field of fWidth by fHeight pixels whose top-left corner is
+    // the origin, in bands of fBand pixels, for cells of fCell pixels.
+    void PaintMarks(QPainter* pPainter, double fWidth, double fHeight, double fCell,
+                    double fBand) const;
+    // The walls' widths for a maze drawn at nUnit whose logical unit is fMmPerLogical on
+    // paper (0: not known, a picture for the screen).
+    CStrokeRule Strokes(int nUnit, double fBaseScale, double fMmPerLogical) const;
+
+    CMazeRenderer& m_renderer;
+    CSheetContent m_content;
+
+    // The page's layout.
+    QRectF m_area;
+    double m_fDpi = 1200;
+    BOOL m_bCaptions = FALSE;
+    double m_fTitle = 0;  // heights of the title and of the name lines
+    double m_fNames = 0;
+    double m_fCaption = 0;  // of a caption line
+    double m_fBand = 0;     // of a mark's strip
+    double m_fCell = 0;     // of a cell
+    BOOL m_bTurned = FALSE;
+    std::vector<CSlot> m_slots;
+};

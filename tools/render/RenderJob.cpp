@@ -1,0 +1,509 @@
+#include "tools/render/RenderJob.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <QPainter>
+
+#include "app/framework/OutputFile.h"
+#include "app/framework/qt/QtOutputDevice.h"
+#include "maze/TressalineDoc.h"
+#include "tools/render/MazeGrade.h"
+#include "tools/render/SheetWriter.h"
+
+namespace {
+
+constexpr int kProgressFrom = 20;  // batches at least this long show their progress
+
+void Message(const std::string& s) {
+    std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+}
+
+// Raises the limit of open files as far as the system allows; the number of finished
+// files that may wait open for the end of a batch.
+std::size_t OpenFileBudget() {
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) {
+        return 0;
+    }
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            lim = raised;
+        }
+    }
+    constexpr rlim_t kReserve = 64;  // for Qt, fonts and the file being written
+    return lim.rlim_cur > kReserve ? static_cast<std::size_t>(lim.rlim_cur - kReserve) : 0;
+}
+
+}  // namespace
+
+// Shows "page 37 of 1000" on a terminal, and nothing when stderr goes to a file or pipe.
+class CProgress {
+public:
+    explicit CProgress(int nTotal)
+        : m_nTotal(nTotal), m_bShow(nTotal >= kProgressFrom && isatty(STDERR_FILENO) == 1) {}
+    ~CProgress() {
+        if (m_bShow && m_nDone > 0) {
+            std::fputs("\n", stderr);
+        }
+    }
+    CProgress(const CProgress&) = delete;
+    CProgress& operator=(const CProgress&) = delete;
+    void Step(const char* pszWhat) {
+        ++m_nDone;
+        if (m_bShow) {
+            std::fprintf(stderr, "\rtressaline-render: %s %d of %d", pszWhat, m_nDone, m_nTotal);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    int m_nTotal;
+    bool m_bShow;
+    int m_nDone = 0;
+};
+
+CRenderJob::CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock,
+                       BOOL bEpoch, std::int64_t nEpoch)
+    : m_opt(options),
+      m_nSeed(nSeed),
+      m_bAnnounceSeed(bSeedFromClock),
+      m_bEpoch(bEpoch),
+      m_nEpoch(nEpoch),
+      m_composer(m_renderer, Content()) {}
+
+CSheetContent CRenderJob::Content() const {
+    CSheetContent c;
+    c.size = m_opt.m_size;
+    c.bMarks = m_opt.m_bMarks;
+    c.strTitle = QString::fromStdString(m_opt.m_strTitle);
+    c.bNameLine = m_opt.m_bNameLine;
+    c.nPerPage = m_opt.m_nPerPage;
+    c.style = CRenderStyle(m_opt.m_nStyle == CRenderOptions::STYLE_INK, m_opt.m_nLineWeight);
+    return c;
+}
+
+QString CRenderJob::NumberedPath(const QString& strPath, int nIndex, int nCount) {
+    if (nCount == 1) {
+        return strPath;
+    }
+    const int nDigits = std::max(3, static_cast<int>(std::to_string(nCount).size()));
+    const QString strNumber = QStringLiteral("-%1").arg(nIndex + 1, nDigits, 10, QChar('0'));
+    const int nSlash = strPath.lastIndexOf('/');
+    const int nDot = strPath.lastIndexOf('.');
+    if (nDot > nSlash + 1) {
+        return strPath.left(nDot) + strNumber + strPath.mid(nDot);
+    }
+    return strPath + strNumber;
+}
+
+QString CRenderJob::AnswersPath(const QString& strPath) {
+    const int nSlash = strPath.lastIndexOf('/');
+    const int nDot = strPath.lastIndexOf('.');
+    if (nDot > nSlash + 1) {
+        return strPath.left(nDot) + QStringLiteral("-answers") + strPath.mid(nDot);
+    }
+    return strPath + QStringLiteral("-answers");
+}
+
+void CRenderJob::AnnounceSeed() {
+    if (m_bAnnounceSeed) {
+        std::fprintf(stderr, "seed: %u\n", m_nSeed);
+        m_bAnnounceSeed = FALSE;
+    }
+    if (!m_strSeedsUsed.empty()) {
+        std::fprintf(stderr, "seeds:%s\n", m_strSeedsUsed.c_str());
+        m_strSeedsUsed.clear();
+    }
+}
+
+int CRenderJob::ChooseSeeds() {
+    m_seeds.clear();
+    if (m_opt.m_nGrade == CMazeGrade::GRADE_NONE) {
+        for (int i = 0; i < m_opt.m_nCount; ++i) {
+            m_seeds.push_back(m_nSeed + static_cast<unsigned>(i));
+        }
+        return 0;
+    }
+    const CMazeGrade::CCuts cuts = CMazeGrade::ForSize(m_opt.m_size);
+    std::uint64_t nSeed = m_nSeed;
+    while (static_cast<int>(m_seeds.size()) < m_opt.m_nCount) {
+        if (nSeed > 0xFFFFFFFFu) {
+            Message(std::string("--grade ") + CMazeGrade::Name(m_opt.m_nGrade) + ": only " +
+                    std::to_string(m_seeds.size()) + " " + m_opt.m_size.Label() + " mazes of " +
+                    std::to_string(m_opt.m_nCount) + " from seed " + std::to_string(m_nSeed) +
+                    " to the last seed, 4294967295");
+            return EXIT_USAGE;
+        }
+        m_renderer.Generate(m_opt.m_size, static_cast<unsigned>(nSeed));
+        if (m_renderer.IsSolved() &&
+            CMazeGrade::GradeOf(cuts, m_renderer.GetSolver().GetStats().nSolutionLength) ==
+                m_opt.m_nGrade) {
+            m_seeds.push_back(static_cast<unsigned>(nSeed));
+        }
+        ++nSeed;
+    }
+    for (unsigned n : m_seeds) {
+        m_strSeedsUsed += " " + std::to_string(n);
+    }
+    return 0;
+}
+
+BOOL CRenderJob::Make(int i) {
+    m_renderer.Generate(m_opt.m_size, Seed(i));
+    const CMazeSolver::CStats& st = m_renderer.GetSolver().GetStats();
+    if (static_cast<int>(m_stats.size()) == i) {
+        m_stats.push_back(st);
+    }
+    if (!m_renderer.IsSolved() || !st.bTree) {
+        Message("maze " + m_opt.m_size.Label() + " seed " + std::to_string(Seed(i)) +
+                " is not one tree with a way from entrance to exit");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+QString CRenderJob::PictureFooter(int i, BOOL bSolution) const {
+    if (!m_opt.m_bFooter) {
+        return QString();
+    }
+    QString s;
+    if (m_opt.m_nCount > 1) {
+        s = QStringLiteral("Maze %1   ").arg(i + 1);
+    }
+    s += QStringLiteral("%1   seed %2")
+             .arg(QString::fromStdString(m_opt.m_size.Label()))
+             .arg(Seed(i));
+    if (bSolution) {
+        s += QStringLiteral("   solution");
+    }
+    return s;
+}
+
+// "Maze 3 of 10" or "Answer 3 of 10" in a batch, "Answer" alone on the key of a single
+// maze; then, with --footer, the size and the seed that make the maze again.
+QString CRenderJob::Caption(int i, BOOL bAnswer) const {
+    QString s;
+    if (m_opt.m_nCount > 1) {
+        s = QStringLiteral("%1 %2 of %3")
+                .arg(bAnswer ? QStringLiteral("Answer") : QStringLiteral("Maze"))
+                .arg(i + 1)
+                .arg(m_opt.m_nCount);
+    } else if (bAnswer) {
+        s = QStringLiteral("Answer");
+    }
+    if (m_opt.m_bFooter) {
+        s += QStringLiteral("%1%2   seed %3")
+                 .arg(s.isEmpty() ? QString() : QStringLiteral("   "))
+                 .arg(QString::fromStdString(m_opt.m_size.Label()))
+                 .arg(Seed(i));
+    }
+    return s;
+}
+
+BOOL CRenderJob::HasCaptions() const {
+    return m_opt.m_nCount > 1 || m_opt.m_bFooter || m_opt.m_bSolution;
+}
+
+BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i, BOOL bSolution) {
+    const QString strFooter = PictureFooter(i, bSolution);
+    const QSize size = m_composer.PictureSize(m_opt.m_nUnit, m_opt.m_nMargin, !strFooter.isEmpty());
+    std::unique_ptr<CSheetWriter> pWriter;
+    if (m_opt.m_nFormat == CRenderOptions::FORMAT_PNG) {
+        pWriter = MakePngWriter(size, m_opt.m_nDpi);
+    } else {
+        pWriter = MakeSvgWriter(size, m_opt.m_nDpi, QStringLiteral("Tressaline maze"),
+                                QStringLiteral("%1, seed %2")
+                                    .arg(QString::fromStdString(m_opt.m_size.Label()))
+                                    .arg(Seed(i)));
+    }
+    QPainter* pPainter = nullptr;
+    if (!pWriter->Begin(pDevice) || (pPainter = pWriter->NewPage()) == nullptr) {
+        Message(pWriter->GetError());
+        pWriter->End();
+        return FALSE;
+    }
+    m_composer.PaintPicture(pPainter, m_opt.m_nUnit, m_opt.m_nDpi, m_opt.m_nMargin, bSolution,
+                            strFooter);
+    return pWriter->End();
+}
+
+std::vector<std::string> CRenderJob::OutputPaths() const {
+    std::vector<std::string> paths;
+    if (m_opt.m_strOutput.empty()) {
+        return paths;
+    }
+    const int nFiles = m_opt.m_nFormat == CRenderOptions::FORMAT_PDF ? 1 : m_opt.m_nCount;
+    const QString strOutput = QString::fromStdString(m_opt.m_strOutput);
+    for (int i = 0; i < nFiles; ++i) {
+        paths.push_back(NumberedPath(strOutput, i, nFiles).toStdString());
+    }
+    if (SeparateAnswers()) {
+        const QString strAnswers = AnswersPath(strOutput);
+        for (int i = 0; i < nFiles; ++i) {
+            paths.push_back(NumberedPath(strAnswers, i, nFiles).toStdString());
+        }
+    }
+    return paths;
+}
+
+int CRenderJob::CheckOutputs() const {
+    if (m_opt.m_bStats && COutputFile::IsStandardOutputClosed()) {
+        Message("cannot write the statistics: standard output is closed");
+        return EXIT_USAGE;
+    }
+    const std::vector<std::string> paths = OutputPaths();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            if (paths[k] == paths[i]) {
+                Message("'" + paths[i] + "' would be written twice");
+                return EXIT_USAGE;
+            }
+        }
+        std::string strError;
+        if (!COutputFile::Check(paths[i], strError)) {
+            Message(strError);
+            return EXIT_USAGE;
+        }
+    }
+    return 0;
+}
+
+// A batch of pictures is all or nothing: every file is made into a temporary first, and
+// only when all of them are complete do they replace their targets, one rename each. A
+// failure on the way leaves every earlier file exactly as it was.
+int CRenderJob::WritePictures() {
+    const std::vector<std::string> paths = OutputPaths();
+    const std::size_t nBudget = paths.size() > 1 ? OpenFileBudget() : 1;
+    std::vector<std::unique_ptr<COutputFile>> files;
+    const int nPictures = static_cast<int>(paths.size());
+    CProgress progress(nPictures);
+    for (int nFile = 0; nFile < nPictures; ++nFile) {
+        // With the keys apart, the mazes' pictures come first, then their keys'.
+        const int i = nFile % m_opt.m_nCount;
+        const BOOL bSolution = SeparateAnswers() ? nFile >= m_opt.m_nCount : m_opt.m_bSolution;
+        auto pFile = std::make_unique<COutputFile>();
+        std::string strError;
+        if (!pFile->Open(paths[static_cast<std::size_t>(nFile)], strError)) {
+            Message(strError);
+            return nFile == 0 ? EXIT_USAGE : EXIT_WRITING;
+        }
+        AnnounceSeed();
+        if (!Make(i)) {
+            return EXIT_WRITING;
+        }
+        BOOL bDrawn = FALSE;
+        {
+            CQtOutputDevice device(pFile.get());
+            bDrawn = WritePicture(&device, i, bSolution);
+        }
+        if (!pFile->Finish(strError)) {
+            Message(strError);
+            return EXIT_WRITING;
+        }
+        if (!bDrawn) {
+            Message("writing " +
+                    (pFile->IsStream() && m_opt.m_strOutput == "-"
+                         ? std::string("to standard output")
+                         : "'" + pFile->GetPath() + "'") +
+                    " failed");
+            return EXIT_WRITING;
+        }
+        if (files.size() >= nBudget && !pFile->Park(strError)) {
+            Message(strError);
+            return EXIT_WRITING;
+        }
+        files.push_back(std::move(pFile));
+        progress.Step(bSolution && SeparateAnswers() ? "answer key" : "maze");
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string strError;
+        if (!files[i]->Commit(strError)) {
+            Message(strError);
+            if (i > 0) {
+                Message("the first " + std::to_string(i) +
+                        " files were replaced; the others are as they were");
+            }
+            return EXIT_WRITING;
+        }
+    }
+    return 0;
+}
+
+int CRenderJob::WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers,
+                              CProgress& progress) {
+    const int nPerPage = m_opt.m_nPerPage;
+    const int nPages = (m_opt.m_nCount + nPerPage - 1) / nPerPage;
+    // A write that fails (a full disk) stops the run at the end of its page.
+    for (int nPage = 0; nPage < nPages && file.GetError().empty(); ++nPage) {
+        QPainter* pPainter = writer.NewPage();
+        if (pPainter == nullptr) {
+            break;  // a device error; the caller's check reports it
+        }
+        if (nPage == 0) {
+            m_composer.LayOutPage(writer.PageArea(), writer.Dpi(), HasCaptions());
+        }
+        m_composer.PaintFurniture(pPainter, bAnswers);
+        for (int nSlot = 0; nSlot < nPerPage; ++nSlot) {
+            const int i = nPage * nPerPage + nSlot;
+            if (i >= m_opt.m_nCount) {
+                break;
+            }
+            if (!Make(i)) {
+                return EXIT_WRITING;  // the target is untouched
+            }
+            m_composer.PaintSlot(pPainter, nSlot, bAnswers, Caption(i, bAnswers));
+            progress.Step(bAnswers ? "answer key" : "maze");
+        }
+    }
+    return 0;
+}
+
+int CRenderJob::WritePdf() {
+    const std::vector<std::string> paths = OutputPaths();
+    std::vector<std::unique_ptr<COutputFile>> files;
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        auto pFile = std::make_unique<COutputFile>();
+        std::string strError;
+        if (!pFile->Open(paths[n], strError)) {
+            Message(strError);
+            return EXIT_USAGE;
+        }
+        files.push_back(std::move(pFile));
+    }
+    AnnounceSeed();
+    CPdfSetup setup;
+    setup.bLetter = m_opt.m_nPaper == CRenderOptions::PAPER_LETTER;
+    setup.bLandscape = m_opt.m_bLandscape;
+    setup.bEpoch = m_bEpoch;
+    setup.nEpoch = m_nEpoch;
+    const BOOL bKeys = m_opt.m_bSolution;
+    CProgress progress(m_opt.m_nCount * (bKeys ? 2 : 1));
+    // The mazes, then (with --solution) their answer keys in the same order: after them in
+    // the same file, or in a file of their own.
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        COutputFile& file = *files[n];
+        const BOOL bKeysHere = n > 0;
+        setup.strTitle = !m_opt.m_strTitle.empty() ? QString::fromStdString(m_opt.m_strTitle)
+                         : bKeysHere               ? QStringLiteral("Tressaline answer keys")
+                                                   : QStringLiteral("Tressaline mazes");
+        if (bKeysHere && !m_opt.m_strTitle.empty()) {
+            setup.strTitle += QStringLiteral(": answer keys");
+        }
+        std::string strError;
+        BOOL bEnded = FALSE;
+        {
+            CQtOutputDevice device(&file);
+            const std::unique_ptr<CSheetWriter> pWriter = MakePdfWriter(setup);
+            if (!pWriter->Begin(&device)) {
+                Message(pWriter->GetError());
+                return EXIT_WRITING;
+            }
+            const BOOL bMazes = !bKeysHere;
+            int nStatus = 0;
+            if (bMazes) {
+                nStatus = WritePdfPages(*pWriter, file, FALSE, progress);
+            }
+            if (nStatus == 0 && bKeys && (bKeysHere || !SeparateAnswers())) {
+                nStatus = WritePdfPages(*pWriter, file, TRUE, progress);
+            }
+            if (nStatus != 0) {
+                return nStatus;
+            }
+            bEnded = pWriter->End();
+        }
+        if (!file.Finish(strError)) {
+            Message(strError);
+            return EXIT_WRITING;
+        }
+        if (!bEnded) {
+            Message("writing '" + file.GetPath() + "' failed");
+            return EXIT_WRITING;  // the targets are untouched
+        }
+    }
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        std::string strError;
+        if (!files[n]->Commit(strError)) {
+            Message(strError);
+            if (n > 0) {
+                Message("'" + files[0]->GetPath() + "' was replaced; '" + files[n]->GetPath() +
+                        "' is as it was");
+            }
+            return EXIT_WRITING;
+        }
+    }
+    return 0;
+}
+
+void CRenderJob::PrintStats() const {
+    const std::string strSize = m_opt.m_size.Label();
+    const CMazeGrade::CCuts cuts = CMazeGrade::ForSize(m_opt.m_size);
+    if (m_opt.m_bJson) {
+        std::printf("[");
+        for (std::size_t i = 0; i < m_stats.size(); ++i) {
+            const CMazeSolver::CStats& st = m_stats[i];
+            std::printf(
+                "%s\n  {\"size\": \"%s\", \"seed\": %u, \"crossings\": %d, \"dead_ends\": %d, "
+                "\"junctions\": %d, \"solution_length\": %d, \"grade\": \"%s\", \"places\": %d, "
+                "\"passages\": %d, \"reached\": %d, \"tree\": %s}",
+                i == 0 ? "" : ",", strSize.c_str(), Seed(static_cast<int>(i)), st.nCrossings,
+                st.nDeadEnds, st.nJunctions, st.nSolutionLength,
+                CMazeGrade::Name(CMazeGrade::GradeOf(cuts, st.nSolutionLength)), st.nPlaces,
+                st.nPassages, st.nReached, st.bTree ? "true" : "false");
+        }
+        std::printf("\n]\n");
+        return;
+    }
+    for (std::size_t i = 0; i < m_stats.size(); ++i) {
+        const CMazeSolver::CStats& st = m_stats[i];
+        std::printf(
+            "%smaze %s seed %u\n"
+            "  crossings: %d\n"
+            "  dead ends: %d\n"
+            "  junctions: %d\n"
+            "  solution length: %d places\n"
+            "  grade: %s\n"
+            "  one tree reaching every cell: %s (%d places, a crossing counting as two; "
+            "%d reached; %d passages)\n",
+            i == 0 ? "" : "\n", strSize.c_str(), Seed(static_cast<int>(i)), st.nCrossings,
+            st.nDeadEnds, st.nJunctions, st.nSolutionLength,
+            CMazeGrade::Name(CMazeGrade::GradeOf(cuts, st.nSolutionLength)),
+            st.bTree ? "yes" : "no", st.nPlaces, st.nReached, st.nPassages);
+    }
+}
+
+int CRenderJob::Run() {
+    int nStatus = ChooseSeeds();
+    if (nStatus != 0) {
+        return nStatus;
+    }
+    switch (m_opt.m_nFormat) {
+        case CRenderOptions::FORMAT_PNG:
+        case CRenderOptions::FORMAT_SVG:
+            nStatus = WritePictures();
+            break;
+        case CRenderOptions::FORMAT_PDF:
+            nStatus = WritePdf();
+            break;
+        default:
+            AnnounceSeed();
+            for (int i = 0; i < m_opt.m_nCount && nStatus == 0; ++i) {
+                nStatus = Make(i) ? 0 : EXIT_WRITING;
+            }
+            break;
+    }
+    if (m_opt.m_bStats && nStatus == 0) {
+        PrintStats();
+        if (std::fflush(stdout) != 0) {
+            Message("writing the statistics failed");
+            nStatus = EXIT_WRITING;
+        }
+    }
+    return nStatus;
+}

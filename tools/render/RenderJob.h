@@ -1,0 +1,84 @@
+// One run of tressaline-render: picks the seeds (walking upward for a grade), checks every
+// output before anything is made, makes each maze and has it composed and written by the
+// writer of its format, then prints the statistics. Every file of a run is made into a
+// temporary and replaces its target only when all of them are complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "app/framework/Afx.h"
+#include "maze/MazeSolver.h"
+#include "tools/render/MazeRenderer.h"
+#include "tools/render/PageComposer.h"
+#include "tools/render/RenderOptions.h"
+
+class COutputFile;
+class CSheetWriter;
+class QIODevice;
+class CProgress;
+
+class CRenderJob {
+public:
+    static constexpr int EXIT_USAGE = 2;    // bad command line, or an output that cannot be made
+    static constexpr int EXIT_WRITING = 1;  // failed while writing, or a maze failed its check
+
+    // bSeedFromClock: the seed was not given, so it is shown once the output is open.
+    // bEpoch: PDFs carry the creation date nEpoch (seconds since 1970 UTC) instead of the
+    // clock's.
+    CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock, BOOL bEpoch,
+               std::int64_t nEpoch);
+    // Checks every output before anything is made; the exit status and a message when one
+    // cannot be written.
+    int CheckOutputs() const;
+    int Run();
+
+    // "out/maze.png" becomes "out/maze-007.png" for the seventh of nCount; at least three
+    // digits, more when the batch needs them.
+    static QString NumberedPath(const QString& strPath, int nIndex, int nCount);
+    // "out/sheet.pdf" becomes "out/sheet-answers.pdf".
+    static QString AnswersPath(const QString& strPath);
+
+private:
+    // Prints "seed: N" the first time, when the seed came from the clock, and with a grade
+    // "seeds: A B C ...", the seeds of the mazes chosen, so that the mazes can be made
+    // again; an output that cannot even be opened comes without them.
+    void AnnounceSeed();
+    // The seeds of the mazes: consecutive from the first, or with a grade the first ones
+    // upward whose mazes have it, which are then reported.
+    int ChooseSeeds();
+    unsigned Seed(int i) const { return m_seeds[static_cast<std::size_t>(i)]; }
+    // Makes maze i and checks it; FALSE, with a message, when it is not one tree with a
+    // way through.
+    BOOL Make(int i);
+    // A picture's footer strip (with --footer), and the caption under a page's maze.
+    QString PictureFooter(int i, BOOL bSolution) const;
+    QString Caption(int i, BOOL bAnswer) const;
+    BOOL HasCaptions() const;
+    CSheetContent Content() const;
+    BOOL SeparateAnswers() const { return m_opt.m_nAnswers == CRenderOptions::ANSWERS_SEPARATE; }
+
+    int WritePictures();
+    // Renders maze i as a PNG or SVG onto pDevice, with its way or without.
+    BOOL WritePicture(QIODevice* pDevice, int i, BOOL bSolution);
+    int WritePdf();
+    // The maze pages, or the answer keys, into writer, through file; a status.
+    int WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers, CProgress& progress);
+    void PrintStats() const;
+    // The files of the run: the mazes' files, then the answer keys' when they go apart.
+    std::vector<std::string> OutputPaths() const;
+
+    const CRenderOptions& m_opt;
+    unsigned m_nSeed;
+    BOOL m_bAnnounceSeed;
+    BOOL m_bEpoch;
+    std::int64_t m_nEpoch;
+    CMazeRenderer m_renderer;
+    CPageComposer m_composer;
+    std::vector<unsigned> m_seeds;
+    std::string m_strSeedsUsed;  // " A B C": to be announced
+    std::vector<CMazeSolver::CStats> m_stats;
+};
