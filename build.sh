@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 # Real package names, not virtual ones: dpkg-query finds only those installed.
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev libgl-dev libdeflate-dev
-          xvfb xauth poppler-utils xdotool x11-utils imagemagick openbox wmctrl
+          xvfb xauth poppler-utils librsvg2-bin xdotool x11-utils imagemagick openbox wmctrl
           clang libclang-rt-14-dev
           desktop-file-utils appstream dpkg-dev file man-db groff-base)
 
