@@ -312,16 +312,18 @@ TEST_F(RenderToolTest, SvgIsWellFormedAndSizedLikeThePng) {
 
 TEST_F(RenderToolTest, PdfHasMazePagesThenTheirAnswerKeys) {
     const QString out = Path("sheet.pdf");
-    ASSERT_EQ(RunTool({"--count", "3", "--solution", "--footer", "--seed", "40", "-o", out}).nExit,
-              0);
+    ASSERT_EQ(
+        RunTool({"--count", "3", "--solution", "--footer", "--no-marks", "--seed", "40", "-o", out})
+            .nExit,
+        0);
     EXPECT_EQ(PdfPages(out), 6);
     const QString info = Tool("pdfinfo", {out});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842")))
         << info.toStdString();
     // Mazes with seeds 40, 41, 42 first, then the answer keys in the same order.
-    const char* kFooters[] = {"Maze 1 12x16 seed 40",          "Maze 2 12x16 seed 41",
-                              "Maze 3 12x16 seed 42",          "Maze 1 12x16 seed 40 solution",
-                              "Maze 2 12x16 seed 41 solution", "Maze 3 12x16 seed 42 solution"};
+    const char* kFooters[] = {"Maze 1 of 3 12x16 seed 40",   "Maze 2 of 3 12x16 seed 41",
+                              "Maze 3 of 3 12x16 seed 42",   "Answer 1 of 3 12x16 seed 40",
+                              "Answer 2 of 3 12x16 seed 41", "Answer 3 of 3 12x16 seed 42"};
     for (int nPage = 1; nPage <= 6; ++nPage) {
         const QString page = QString::number(nPage);
         const QString text = Tool("pdftotext", {"-f", page, "-l", page, out, "-"}).simplified();
@@ -399,7 +401,9 @@ struct BadCase {
 TEST_F(RenderToolTest, BadInputGetsAMessageAStatusAndNoFile) {
     QDir(dir.path()).mkdir("taken.png");  // a directory where a file should go
     const BadCase kCases[] = {
-        {"UnknownSize", {"--size", "7x7", "-o", "@/a.png"}, 2, "unknown size '7x7'"},
+        {"UnknownSize", {"--size", "6x", "-o", "@/a.png"}, 2, "unknown size '6x'"},
+        {"SizeTooSmall", {"--size", "1x7", "-o", "@/a.png"}, 2, "size '1x7' is out of range"},
+        {"SizeTooLarge", {"--size", "47x2", "-o", "@/a.png"}, 2, "size '47x2' is out of range"},
         {"SeedNotANumber", {"--seed", "12a", "-o", "@/a.png"}, 2, "--seed: '12a' is not a number"},
         {"SeedTooLarge", {"--seed", "4294967296", "-o", "@/a.png"}, 2, "is not a number"},
         {"NegativeCount", {"--count", "-2", "-o", "@/a.png"}, 2, "--count: '-2' is not a number"},
@@ -581,12 +585,19 @@ struct AmbiguousCase {
 // one that fits a single option is that option.
 TEST_F(RenderToolTest, AmbiguousAbbreviationNamesItsCandidates) {
     const AmbiguousCase kCases[] = {
-        {"S", {"--s", "6x8"}, "option '--s' is ambiguous (--size, --seed, --solution, --stats)"},
+        {"S",
+         {"--s", "6x8"},
+         "option '--s' is ambiguous (--size, --seed, --solution, --stats, --style)"},
         {"SWithValue",
          {"--s=6x8"},
-         "option '--s' is ambiguous (--size, --seed, --solution, --stats)"},
+         "option '--s' is ambiguous (--size, --seed, --solution, --stats, --style)"},
+        {"St", {"--st"}, "option '--st' is ambiguous (--stats, --style)"},
         {"F", {"--f"}, "option '--f' is ambiguous (--format, --footer)"},
         {"Fo", {"--fo=png"}, "option '--fo' is ambiguous (--format, --footer)"},
+        {"Ma", {"--ma"}, "option '--ma' is ambiguous (--marks, --margin)"},
+        {"N", {"--n"}, "option '--n' is ambiguous (--no-marks, --name-line)"},
+        {"L", {"--l", "2"}, "option '--l' is ambiguous (--landscape, --line-weight)"},
+        {"P", {"--p=1"}, "option '--p' is ambiguous (--paper, --per-page)"},
     };
     for (const AmbiguousCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -598,14 +609,18 @@ TEST_F(RenderToolTest, AmbiguousAbbreviationNamesItsCandidates) {
         EXPECT_TRUE(Files().isEmpty());
     }
     // The shortest unambiguous beginnings give the file of the full names.
-    ASSERT_EQ(
-        RunTool({"--si", "6x8", "--se=8", "--so", "--foo", "--u", "2", "--ou", Path("abbr.png")})
-            .nExit,
-        0);
+    ASSERT_EQ(RunTool({"--si", "6x8", "--se=8", "--so", "--foo", "--u", "2", "--sty", "ink",
+                       "--li=1.5", "--marg", "5", "--mark", "--ou", Path("abbr.png")})
+                  .nExit,
+              0);
     ASSERT_EQ(RunTool({"--size", "6x8", "--seed=8", "--solution", "--footer", "--unit", "2",
+                       "--style", "ink", "--line-weight=1.5", "--margin", "5", "--marks",
                        "--output", Path("full.png")})
                   .nExit,
               0);
+    ASSERT_EQ(RunTool({"--size", "6x8", "--seed=8", "--unit", "2", "-o", Path("plain.png")}).nExit,
+              0);
+    EXPECT_NE(ReadAll(Path("full.png")), ReadAll(Path("plain.png")));
     EXPECT_FALSE(ReadAll(Path("abbr.png")).isEmpty());
     EXPECT_EQ(ReadAll(Path("abbr.png")), ReadAll(Path("full.png")));
 }
