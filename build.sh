@@ -17,7 +17,8 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev libgl-dev libdeflate-dev
           xvfb xauth poppler-utils librsvg2-bin xdotool x11-utils imagemagick openbox wmctrl
           clang libclang-rt-14-dev
-          desktop-file-utils appstream dpkg-dev file man-db groff-base)
+          desktop-file-utils appstream dpkg-dev file man-db groff-base
+          cups-daemon cups-client)
 
 install_missing() {
     local missing=()

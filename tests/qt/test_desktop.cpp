@@ -34,6 +34,7 @@
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/ModalWidget.h"
+#include "tests/support/QtDialogAnswers.h"
 #include "tests/support/QtProgramTestMain.h"
 
 namespace {
@@ -523,8 +524,7 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndLeavesTheMazeAsItWas) {
         [&file](QWidget* pModal) {
             auto* pDialog = qobject_cast<QFileDialog*>(pModal);
             ASSERT_NE(pDialog, nullptr);
-            pDialog->selectFile(file.fileName());
-            QMetaObject::invokeMethod(pDialog, "accept");
+            EXPECT_TRUE(ChooseFileInDialog(pDialog, file.fileName()));
         },
     });
     for (int i = 0; i < 2; ++i) {

@@ -23,10 +23,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,8 @@
 #include "app/framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
+#include "tests/support/PrivatePrintServer.h"
+#include "tests/support/QtDialogAnswers.h"
 #include "tests/support/QtProgramTestMain.h"
 
 namespace {
@@ -291,8 +295,16 @@ double ShadeMismatch(const QImage& a, QPoint aOrigin, const QImage& b, QPoint bO
     return static_cast<double>(nDiffer) / (size.width() * size.height());
 }
 
+// The page layout that the program's current printer has of its own, before any test
+// changed it. Every test that changes the printer asks for it first.
+const QPageLayout& ProgramPageLayout() {
+    static const QPageLayout layout = g_pPlatform->GetPrinter().pageLayout();
+    return layout;
+}
+
 // Makes the current printer a PDF file of A4 paper with half-inch margins.
 void PrintIntoPdf(const QString& path) {
+    ProgramPageLayout();
     QPrinter& printer = g_pPlatform->GetPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
@@ -300,18 +312,34 @@ void PrintIntoPdf(const QString& path) {
                                       QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch));
 }
 
-// The top-left corner of the printable area on the page, in pixels at kDpi.
+// The top-left corner of the printable area of a page laid out so: where the margins end,
+// as the first whole pixel at kDpi inside them. It does not move when a printer is told to
+// print on the full page.
+QPoint PrintableOrigin(const QPageLayout& layout) {
+    const QMarginsF margins = layout.margins(QPageLayout::Inch);
+    return QPoint(static_cast<int>(std::ceil(margins.left() * kDpi - 1e-6)),
+                  static_cast<int>(std::ceil(margins.top() * kDpi - 1e-6)));
+}
+
 QPoint PrintableOrigin() {
-    return g_pPlatform->GetPrinter().pageLayout().paintRectPixels(kDpi).topLeft();
+    return PrintableOrigin(g_pPlatform->GetPrinter().pageLayout());
+}
+
+// The layout that Qt gives a new PDF printer, which the program's printer starts with on a
+// system without printers: an independent account of where its pages begin.
+QPageLayout NewPdfPrinterLayout() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    return printer.pageLayout();
 }
 
 // The printer as a test leaves it: a PDF file not yet chosen, as on a system without
-// printers, in its first page layout.
+// printers, in the program's own page layout.
 void ForgetPrinterChoice() {
+    const QPageLayout& layout = ProgramPageLayout();
     QPrinter& printer = g_pPlatform->GetPrinter();
     printer.setOutputFileName(QString());
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch));
+    printer.setPageLayout(layout);
 }
 
 // Everything that the document holds.
@@ -435,6 +463,79 @@ TEST_F(PrintingTest, DirectPrintPutsTheScreenPictureOnOnePageAtAHundredthOfAnInc
     EXPECT_EQ(page.size(), QSize(827, 1170));
     EXPECT_EQ(PrintableOrigin(), QPoint(50, 50));
     CheckPage(page, GrabView(), PrintableOrigin());
+}
+
+// The paper as the program's printer has it of its own: the test chooses only where the
+// pages go. Every way to print puts the maze at the top-left corner of the printable
+// area, where the margins end, and not at the corner of the paper.
+TEST_F(PrintingTest, EveryWayToPrintStartsThePageAtThePrintableAreaOfTheProgramsOwnPaper) {
+    const QPageLayout& own = ProgramPageLayout();
+    const QPoint origin = PrintableOrigin(own);
+    // Only margins tell the printable area from the paper's corner.
+    ASSERT_GT(origin.x(), 0);
+    ASSERT_GT(origin.y(), 0);
+    const QSize paper = own.fullRectPixels(kDpi).size();
+    struct Case {
+        const char* pszName;
+        QString chosen;   // the file that the printer is told to print into, if any
+        QString written;  // the file that holds the page
+        std::function<void(const QString& written)> print;
+    };
+    const QString suggested = File(QStringLiteral("Untitled.pdf"));
+    const Case kCases[] = {
+        {"direct print", File(QStringLiteral("direct.pdf")), File(QStringLiteral("direct.pdf")),
+         [this](const QString&) {
+             CModalAnswers modal;
+             Command(ID_FILE_PRINT_DIRECT);
+         }},
+        {"print dialog", File(QStringLiteral("dialog.pdf")), File(QStringLiteral("dialog.pdf")),
+         [this](const QString&) {
+             CModalAnswers modal({[](QWidget* pModal) {
+                 if (auto* pDialog = As<QPrintDialog>(pModal)) {
+                     pDialog->accept();
+                 }
+             }});
+             PressKey(Qt::Key_P);
+         }},
+        // The preview's pages, drawn once more onto a PDF file of the preview's own paper.
+        {"print preview", QString(), File(QStringLiteral("preview.pdf")),
+         [this](const QString& written) {
+             CModalAnswers modal({[&written](QWidget* pModal) {
+                 if (auto* pDialog = As<QPrintPreviewDialog>(pModal)) {
+                     QPrinter printer(QPrinter::HighResolution);
+                     printer.setOutputFormat(QPrinter::PdfFormat);
+                     printer.setOutputFileName(written);
+                     printer.setPageLayout(pDialog->printer()->pageLayout());
+                     emit pDialog->paintRequested(&printer);
+                     pDialog->reject();
+                 }
+             }});
+             Command(ID_FILE_PRINT_PREVIEW);
+         }},
+        {"direct print without a file chosen", QString(), suggested,
+         [this](const QString& written) {
+             CModalAnswers modal({PressOk(
+                 QStringLiteral("No printer is installed, so the page was printed into the "
+                                "PDF file \"%1\".")
+                     .arg(written))});
+             Command(ID_FILE_PRINT_DIRECT);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        // Where the pages go, and nothing else.
+        g_pPlatform->GetPrinter().setOutputFileName(c.chosen);
+        {
+            CWatchdog watchdog(c.pszName, std::chrono::seconds(60));
+            c.print(c.written);
+        }
+        ASSERT_EQ(PdfPageCount(c.written), 1);
+        const QImage page = PdfPicture(c.written);
+        EXPECT_NEAR(page.width(), paper.width(), 1);
+        EXPECT_NEAR(page.height(), paper.height(), 1);
+        CheckPage(page, GrabView(), origin);
+        QFile::remove(c.written);
+    }
 }
 
 TEST_F(PrintingTest, PrintDialogPrintsWhenAcceptedAndNothingWhenCancelled) {
@@ -669,8 +770,7 @@ TEST_F(PrintingTest, OpeningAnyKindOfFileLeavesTheMazeAsItWas) {
             if (auto* pDialog = As<QFileDialog>(pModal)) {
                 // No filter of the program's own: the dialog's own, every file.
                 EXPECT_EQ(pDialog->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
-                pDialog->selectFile(c.path);
-                QMetaObject::invokeMethod(pDialog, "accept");
+                EXPECT_TRUE(ChooseFileInDialog(pDialog, c.path));
             }
         }};
         if (!c.bOpens) {
@@ -832,7 +932,7 @@ TEST_F(CommandLineTest, EachFormRunsOpensPrintsOrSaysWhatIsWrong) {
 // The program as a process, its boxes answered by the plugin, which reports them.
 struct ProcessCase {
     const char* pszName;
-    QStringList args;  // after -platform offscreen; "<FILE>" is a file that exists
+    QStringList args;  // after -platform offscreen -style fusion; "<FILE>": a file that exists
     int nExitCode;
     QString box;   // the one box it shows, caption|text, with <FILE> and <PDF>
     bool bPrints;  // one page into start.pdf in the current folder
@@ -845,6 +945,85 @@ void PrintTo(const ProcessCase& c, std::ostream* pOut) {
 
 class ProgramProcessTest : public ::testing::TestWithParam<ProcessCase> {};
 
+// The program run as a process in folder with -platform offscreen and args, its boxes
+// answered by the plugin, which reports them.
+struct ProgramRun {
+    int nExitCode = -1;
+    QStringList boxes;  // "BOX caption|text" or "DIALOG caption", one a box, in order
+    QString output;
+};
+
+ProgramRun RunProgram(const QStringList& args, const QString& folder,
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TRESSALINE_TEST_PLUGIN_DIR));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("answerboxes"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the command line chooses
+    ProgramRun run;
+    run.nExitCode =
+        RunTool(QStringLiteral(TRESSALINE_PROGRAM),
+                QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + args,
+                &run.output, env, folder);
+    for (const QString& line : run.output.split('\n')) {
+        if (line.startsWith(QStringLiteral("BOX ")) || line.startsWith(QStringLiteral("DIALOG "))) {
+            run.boxes.push_back(line);
+        }
+    }
+    return run;
+}
+
+// The style that the program started as a process is told to use, so that its window is
+// laid out as the program's window in this process.
+const QStringList kProgramStyle{QStringLiteral("-style"), QStringLiteral("fusion")};
+
+// The view's client size when the program prints from its command line: before its window
+// is first shown, when the window system has not yet told the decorations, so that the
+// whole 400 by 400 pixels of the window less its menu bar are client area. Measured by
+// starting the program in this process, which has the same screen, fonts and style.
+QSize CommandLineClientSize() {
+    EXPECT_EQ(QApplication::style()->name().toLower(), kProgramStyle.at(1));
+    CWinApp* pApp = AfxGetApp();
+    pApp->m_args.clear();
+    g_pPlatform->TakeQuitMessage(nullptr);
+    QSize size;
+    if (pApp->InitInstance() && pApp->m_pMainWnd != nullptr) {
+        auto* pWindow =
+            dynamic_cast<CQtFrameWindow*>(g_pPlatform->GetWidget(pApp->m_pMainWnd->m_hWnd));
+        if (pWindow != nullptr && QTest::qWaitForWindowExposed(pWindow)) {
+            size = pWindow->centralWidget()->size() + pWindow->DecorationSize();
+        }
+    }
+    AfxWinTerm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    g_pPlatform->TakeQuitMessage(nullptr);
+    EXPECT_FALSE(size.isEmpty());
+    return size;
+}
+
+// Where the view's layout puts the empty 6x8 maze of a new document in a client area.
+QRect NewMazeRect(QSize client) {
+    constexpr int kCols = 8, kRows = 6;
+    const int unit = std::min(client.width() / (10 * kCols), client.height() / (10 * kRows));
+    const QSize maze(10 * unit * kCols, 10 * unit * kRows);
+    return QRect(QPoint((client.width() - maze.width()) / 2, (client.height() - maze.height()) / 2),
+                 maze);
+}
+
+// Checks a page that the program printed as a process for a new document: one page, the
+// paper's size, and only the light-green maze rectangle, as the program's window laid it
+// out, at the top-left corner of the printable area.
+void CheckNewDocumentPage(const QString& pdf, QSize paper, QPoint origin) {
+    ASSERT_EQ(PdfPageCount(pdf), 1);
+    const QImage page = PdfPicture(pdf);
+    KeepPicture(page, "page");
+    EXPECT_NEAR(page.width(), paper.width(), 1);
+    EXPECT_NEAR(page.height(), paper.height(), 1);
+    const QRect ink = Bounds(page, false);
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_EQ(CountShades(page, ink).green, ink.width() * ink.height());
+    EXPECT_EQ(ink, NewMazeRect(CommandLineClientSize()).translated(origin));
+}
+
 TEST_P(ProgramProcessTest, EndsWithItsExitCodeAndMessage) {
     const ProcessCase& c = GetParam();
     QTemporaryDir dir;
@@ -855,37 +1034,21 @@ TEST_P(ProgramProcessTest, EndsWithItsExitCodeAndMessage) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a maze");
     }
-    QStringList args{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+    QStringList args = kProgramStyle;
     for (const QString& arg : c.args) {
         args.push_back(arg == QStringLiteral("<FILE>") ? file : arg);
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TRESSALINE_TEST_PLUGIN_DIR));
-    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("answerboxes"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the command line chooses
-    QString output;
-    const int nExitCode =
-        RunTool(QStringLiteral(TRESSALINE_PROGRAM), args, &output, env, dir.path());
-    EXPECT_EQ(nExitCode, c.nExitCode) << output.toStdString();
+    const ProgramRun run = RunProgram(args, dir.path());
+    EXPECT_EQ(run.nExitCode, c.nExitCode) << run.output.toStdString();
     const QString pdf = dir.filePath(QStringLiteral("start.pdf"));
-    QStringList boxes;
-    for (const QString& line : output.split('\n')) {
-        if (line.startsWith(QStringLiteral("BOX ")) || line.startsWith(QStringLiteral("DIALOG "))) {
-            boxes.push_back(line);
-        }
-    }
     QString box = c.box;
     box.replace(QStringLiteral("<FILE>"), file).replace(QStringLiteral("<PDF>"), pdf);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("BOX ") + box}) << output.toStdString();
+    EXPECT_EQ(run.boxes, QStringList{QStringLiteral("BOX ") + box}) << run.output.toStdString();
     EXPECT_EQ(QFile::exists(pdf), c.bPrints);
     if (c.bPrints) {
-        EXPECT_EQ(PdfPageCount(pdf), 1);
-        const QImage page = PdfPicture(pdf);
-        KeepPicture(page, "page");
-        // The empty grid of a new document: only the light-green maze rectangle.
-        const QRect ink = Bounds(page, false);
-        EXPECT_FALSE(ink.isEmpty());
-        EXPECT_EQ(CountShades(page, ink).green, ink.width() * ink.height());
+        // A new PDF file on the paper that Qt gives a new PDF printer, the program's own.
+        const QPageLayout layout = NewPdfPrinterLayout();
+        CheckNewDocumentPage(pdf, layout.fullRectPixels(kDpi).size(), PrintableOrigin(layout));
     }
 }
 
@@ -893,8 +1056,7 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramProcessTest,
     ::testing::Values(
         ProcessCase{"PrintWithoutAPrinterWritesAPdfFile",
-                    {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("/p"),
-                     QStringLiteral("<FILE>")},
+                    {QStringLiteral("/p"), QStringLiteral("<FILE>")},
                     0,
                     QStringLiteral("Tressaline|No printer is installed, so the page was printed "
                                    "into the PDF file \"<PDF>\"."),
@@ -926,5 +1088,102 @@ INSTANTIATE_TEST_SUITE_P(
                                    "directory."),
                     false}),
     [](const auto& info) { return std::string(info.param.pszName); });
+
+// ---------------------------------------------------------------------------------------
+// A machine with printers: a print server of the test's own, with a default printer.
+
+// The top-left corner of the printable area that the server's printers describe, in pixels
+// at kDpi.
+QPoint PrintServerOrigin() {
+    return QPoint(static_cast<int>(std::ceil(CPrivatePrintServer::kLeftPt * kDpi / 72.0 - 1e-6)),
+                  static_cast<int>(std::ceil(CPrivatePrintServer::kTopPt * kDpi / 72.0 - 1e-6)));
+}
+
+// The last part of a long output, for a failure message.
+std::string Tail(const QString& output) {
+    return output.right(4000).toStdString();
+}
+
+TEST(PrintServerTest, TheCommandLinePrintsOnTheDefaultPrinterOrTheNamedOneAtItsPrintableArea) {
+    CPrivatePrintServer server({{QStringLiteral("Desk"), true}, {QStringLiteral("Aimed"), false}});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("start.maze"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a maze");
+    }
+    struct Case {
+        const char* pszName;
+        QStringList args;
+        QString printer;   // where the page goes
+        QStringList jobs;  // every job that the server has been sent so far
+    };
+    const Case kCases[] = {
+        {"the default printer",
+         {QStringLiteral("/p"), file},
+         QStringLiteral("Desk"),
+         {QStringLiteral("Desk-1")}},
+        {"the printer named",
+         {QStringLiteral("/pt"), file, QStringLiteral("Aimed")},
+         QStringLiteral("Aimed"),
+         {QStringLiteral("Desk-1"), QStringLiteral("Aimed-2")}},
+    };
+    const QSize paper = QPageSize(QPageSize::A4).sizePixels(kDpi);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const ProgramRun run =
+            RunProgram(kProgramStyle + c.args, dir.path(),
+                       server.Environment(QProcessEnvironment::systemEnvironment()));
+        EXPECT_EQ(run.nExitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(run.boxes, QStringList()) << run.output.toStdString();
+        QString error;
+        EXPECT_EQ(server.Jobs(&error), c.jobs) << error.toStdString() << "\n"
+                                               << server.LogTail().toStdString();
+        // The printer's own paper and printable area, as its driver describes them.
+        CheckNewDocumentPage(server.Printed(c.printer), paper, PrintServerOrigin());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+    }
+}
+
+// The suite's own tests that print, or open the print dialogs, run on a machine whose
+// default printer is the server's: they print into PDF files and send the printer nothing.
+TEST(PrintServerTest, ThePrintingTestsSendTheDefaultPrinterNothing) {
+    CPrivatePrintServer server({{QStringLiteral("Desk"), true}});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    struct Suite {
+        const char* pszName;
+        QString program;
+        QStringList args;
+    };
+    const QString folder = QCoreApplication::applicationDirPath();
+    const Suite kSuites[] = {
+        {"printing tests",
+         QCoreApplication::applicationFilePath(),
+         {QStringLiteral("--gtest_filter=-PrintServerTest.*")}},
+        {"desktop tests", folder + QStringLiteral("/test_desktop"), {}},
+    };
+    for (const Suite& suite : kSuites) {
+        SCOPED_TRACE(suite.pszName);
+        QProcess process;
+        process.setProcessEnvironment(server.Environment(QProcessEnvironment::systemEnvironment()));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(suite.program, suite.args);
+        ASSERT_TRUE(process.waitForStarted(30000)) << "cannot run " << suite.program.toStdString();
+        // Each suite ends within a minute or two; the limit only ends a run that never will.
+        if (!process.waitForFinished(20 * 60 * 1000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the suite did not end";
+        }
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << Tail(output);
+        EXPECT_EQ(process.exitCode(), 0) << Tail(output);
+        QString error;
+        EXPECT_EQ(server.Jobs(&error), QStringList()) << error.toStdString();
+    }
+}
 
 }  // namespace

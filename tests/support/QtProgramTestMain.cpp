@@ -4,10 +4,13 @@
 
 #include "app/framework/WinApp.h"
 #include "tests/support/QtProgramSupport.h"
+#include "tests/support/QtTestIsolation.h"
 
 CQtPlatform* g_pPlatform = nullptr;
 
 int main(int argc, char** argv) {
+    // First of all: no printer, setting or runtime file of the machine's is used.
+    CQtTestIsolation isolation;
     CQtProgramApplication application(argc, argv);
     CQtPlatform platform;
     g_pPlatform = &platform;
