@@ -1140,8 +1140,9 @@ TEST(PrintServerTest, TheCommandLinePrintsOnTheDefaultPrinterOrTheNamedOneAtItsP
         EXPECT_EQ(run.nExitCode, 0) << run.output.toStdString();
         EXPECT_EQ(run.boxes, QStringList()) << run.output.toStdString();
         QString error;
-        EXPECT_EQ(server.Jobs(&error), c.jobs) << error.toStdString() << "\n"
-                                               << server.LogTail().toStdString();
+        EXPECT_EQ(server.Jobs(&error).join(u' ').toStdString(), c.jobs.join(u' ').toStdString())
+            << error.toStdString() << "\n"
+            << server.LogTail().toStdString();
         // The printer's own paper and printable area, as its driver describes them.
         CheckNewDocumentPage(server.Printed(c.printer), paper, PrintServerOrigin());
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList());
@@ -1182,7 +1183,7 @@ TEST(PrintServerTest, ThePrintingTestsSendTheDefaultPrinterNothing) {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << Tail(output);
         EXPECT_EQ(process.exitCode(), 0) << Tail(output);
         QString error;
-        EXPECT_EQ(server.Jobs(&error), QStringList()) << error.toStdString();
+        EXPECT_EQ(server.Jobs(&error).join(u' ').toStdString(), "") << error.toStdString();
     }
 }
 
