@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/TempDir.h"
 
@@ -29,9 +30,15 @@ public:
         }
         const std::filesystem::path config = m_dir.m_path / "config";
         const std::filesystem::path runtime = m_dir.m_path / "runtime";
-        std::filesystem::create_directories(config);
-        std::filesystem::create_directories(runtime);
-        ::chmod(runtime.c_str(), 0700);  // Qt uses a runtime folder only when it is private
+        std::error_code ec;
+        // Qt uses a runtime folder only when it is private.
+        if (!std::filesystem::create_directories(config, ec) ||
+            !std::filesystem::create_directories(runtime, ec) ||
+            ::chmod(runtime.c_str(), 0700) != 0) {
+            std::fprintf(stderr, "cannot make the folders of the test process in %s\n",
+                         m_dir.m_path.c_str());
+            std::exit(2);
+        }
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("CUPS_SERVER", NoPrintServer().c_str(), 1);
