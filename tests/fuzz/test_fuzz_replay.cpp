@@ -35,10 +35,13 @@ const QString kTool = QStringLiteral(TRESSALINE_RENDER_TOOL);
 constexpr int kMaxCount = 3;
 // Different accepted lines that are run, in the order of their corpus files; lines that
 // differ only in values that do not change what is made count as one.
-constexpr std::size_t kMaxCases = 48;
-// Pictures above this many pixels take seconds each; this many of them are run.
+constexpr std::size_t kMaxCases = 64;
+// Pictures above this many pixels take seconds each; this many of them are run. The very
+// largest (up to 356 million pixels, 1.4 GB as an image) are left to the render tool's own
+// test of the largest values, which makes one of them.
 constexpr std::int64_t kLargePixels = 16'000'000;
 constexpr int kMaxLarge = 2;
+constexpr std::int64_t kMostPixels = 120'000'000;
 
 struct CCase {
     std::string strSource;  // the corpus file
@@ -60,12 +63,34 @@ std::vector<std::uint8_t> ReadBytes(const QString& strPath) {
 // output, so one of them stands for all.
 std::string Key(const CRenderOptions& o) {
     const int nUnitClass = o.m_nUnit <= 4 ? 0 : o.m_nUnit <= 12 ? 1 : o.m_nUnit <= 30 ? 2 : 3;
-    return std::to_string(o.m_nFormat) + (o.m_strOutput == "-" ? "-" : "f") +
-           std::to_string(std::min(o.m_nCount, kMaxCount)) + std::to_string(o.m_bSeed) +
-           std::to_string(o.m_nLevel) + std::to_string(nUnitClass) + std::to_string(o.m_nDpi != 0) +
-           std::to_string(o.m_bUnit) + std::to_string(o.m_nPaper) + std::to_string(o.m_bLandscape) +
-           std::to_string(o.m_bSolution) + std::to_string(o.m_bFooter) +
-           std::to_string(o.m_bStats) + std::to_string(o.m_bJson);
+    const int nSizeClass = o.m_nLevel != 0                                 ? 0
+                           : o.m_size.GetRows() * o.m_size.GetCols() < 400 ? 1
+                                                                           : 2;
+    std::string s = std::to_string(o.m_nFormat) + (o.m_strOutput == "-" ? "-" : "f");
+    for (const int n : {std::min(o.m_nCount, kMaxCount),
+                        int{o.m_bSeed},
+                        nSizeClass,
+                        nUnitClass,
+                        int{o.m_nDpi != 0},
+                        int{o.m_bUnit},
+                        o.m_nPaper,
+                        int{o.m_bLandscape},
+                        int{o.m_bSolution},
+                        int{o.m_bFooter},
+                        int{o.m_bStats},
+                        int{o.m_bJson},
+                        int{o.m_bMarks},
+                        int{!o.m_strTitle.empty()},
+                        int{o.m_bNameLine},
+                        o.m_nStyle,
+                        int{o.m_bLineWeight},
+                        o.m_nPerPage,
+                        o.m_nGrade,
+                        o.m_nAnswers,
+                        int{o.m_nMargin > 0}}) {
+        s += std::to_string(n) + ",";
+    }
+    return s;
 }
 
 std::int64_t Pixels(const CRenderOptions& o) {
@@ -96,6 +121,9 @@ std::vector<CCase> AcceptedCases(const QStringList& folders, int& rAccepted, int
             }
             ++rAccepted;
             const bool bLarge = Pixels(c.options) > kLargePixels;
+            if (Pixels(c.options) > kMostPixels) {
+                continue;
+            }
             if (cases.size() >= kMaxCases || !keys.insert(Key(c.options)).second ||
                 (bLarge && nLarge >= kMaxLarge)) {
                 continue;
@@ -176,7 +204,10 @@ void CheckFile(const QString& strPath, const CRenderOptions& o) {
             const QRegularExpressionMatch pages =
                 QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
             ASSERT_TRUE(pages.hasMatch()) << text.toStdString();
-            EXPECT_EQ(pages.captured(1).toInt(), o.m_nCount * (o.m_bSolution ? 2 : 1));
+            // Pages of mazes, then as many of answer keys when they follow in the same file.
+            const int nSheets = (o.m_nCount + o.m_nPerPage - 1) / o.m_nPerPage;
+            const bool bKeysAfter = o.m_bSolution && o.m_nAnswers == CRenderOptions::ANSWERS_AFTER;
+            EXPECT_EQ(pages.captured(1).toInt(), nSheets * (bKeysAfter ? 2 : 1));
             const QRegularExpressionMatch size =
                 QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
                     .match(text);
@@ -236,35 +267,53 @@ TEST(FuzzCorpusReplay, AcceptedLinesRenderFilesThatDecode) {
         ASSERT_EQ(optionlines::Describe(parsed), optionlines::Describe(o));
 
         const CRun r = RunProgram(kTool, ToQt(args), strStdout);
-        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
-        if (o.m_bSeed) {
-            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-        } else {
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^seed: \\d+\\n$"))
-                            .match(QString::fromUtf8(r.err))
-                            .hasMatch())
-                << r.err.toStdString();
+        std::printf("%s: status %d\n",
+                    QFileInfo(QString::fromStdString(c.strSource)).fileName().toUtf8().constData(),
+                    r.nExit);
+        const QString err = QString::fromUtf8(r.err);
+        if (o.m_nGrade != 0 && r.nExit == 2 &&
+            err.contains(QStringLiteral("mazes of %1 from seed").arg(o.m_nCount)) &&
+            err.contains("to the last seed, 4294967295")) {
+            // The seeds from --seed on run out before there are enough mazes of the grade: a
+            // refusal that only making the mazes can find. Nothing is written.
+            EXPECT_TRUE(
+                QDir(dir.path())
+                    .isEmpty(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden));
+            continue;
         }
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        // Standard error: the seed taken from the clock, and the seeds that a grade chose.
+        const QString strSeedLine = o.m_bSeed ? QString() : QStringLiteral("seed: \\d+\\n");
+        const QString strGradeLine =
+            o.m_nGrade == 0 ? QString() : QStringLiteral("seeds:( \\d+)+\\n");
+        EXPECT_TRUE(
+            QRegularExpression("^" + strSeedLine + strGradeLine + "$").match(err).hasMatch())
+            << r.err.toStdString();
         ++formats[o.m_strOutput.empty() ? 0 : o.m_nFormat];
 
+        // The files: numbered in a batch of pictures, and the answer keys in files of their
+        // own with --answers separate.
         QStringList expected;
+        const bool bSeparate = o.m_nAnswers == CRenderOptions::ANSWERS_SEPARATE;
+        const int nFiles = o.m_nFormat == CRenderOptions::FORMAT_PDF ? 1 : o.m_nCount;
         if (bStdout) {
             expected << QFileInfo(strStdout).fileName();
-        } else if (o.m_strOutput.empty()) {
-            // statistics only
-        } else if (o.m_nFormat == CRenderOptions::FORMAT_PDF || o.m_nCount == 1) {
-            expected << QFileInfo(strFile).fileName();
-        } else {
-            for (int i = 1; i <= o.m_nCount; ++i) {
-                expected << QStringLiteral("maze-%1.%2")
-                                .arg(i, 3, 10, QChar('0'))
-                                .arg(Extension(o.m_nFormat));
+        } else if (!o.m_strOutput.empty()) {
+            for (const QString& strBase :
+                 bSeparate ? QStringList{"maze", "maze-answers"} : QStringList{"maze"}) {
+                for (int i = 1; i <= nFiles; ++i) {
+                    expected << (nFiles == 1
+                                     ? strBase
+                                     : strBase + QStringLiteral("-%1").arg(i, 3, 10, QChar('0'))) +
+                                    "." + Extension(o.m_nFormat);
+                }
             }
+            expected.sort();
         }
-        const QStringList written =
+        QStringList written =
             QDir(dir.path())
-                .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                           QDir::Name);
+                .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        written.sort();
         ASSERT_EQ(written.join(' ').toStdString(), expected.join(' ').toStdString());
         for (const QString& strName : written) {
             CheckFile(dir.filePath(strName), o);

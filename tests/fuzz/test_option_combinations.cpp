@@ -205,4 +205,150 @@ TEST(OptionCombinations, ParserAcceptsExactlyWhatTheRulesAllowWithTheirValues) {
     std::printf("%d lines, %d accepted\n", nLines, nAccepted);
 }
 
+// The options of pictures and worksheets, each absent or at a value, crossed with every kind
+// of output and format: margins for pictures; titles, name lines and mazes a page for PDF;
+// answer keys after or apart, which ask for the way and need a file; marks on a PDF unless
+// refused and on a picture only when asked for; styles and line weights for both.
+struct CSheetLine {
+    int nOutput, nFormat, nMargin, nPerPage, nAnswers, nMarks, nLineWeight;
+    bool bTitle, bNameLine, bInk, bStats, bSolution;
+};
+
+const char* const kMargins[] = {nullptr, "0", "1000"};
+const char* const kPerPages[] = {nullptr, "6"};
+const char* const kAnswers[] = {nullptr, "after", "separate"};
+const char* const kMarks[] = {nullptr, "--marks", "--no-marks"};
+const char* const kLineWeights[] = {nullptr, "0.5", "3"};
+
+bool ExpectSheet(const CSheetLine& l, int& rFormat) {
+    const COutput& out = kOutputs[l.nOutput];
+    rFormat = l.nFormat != 0 ? l.nFormat : out.nFormat;
+    const bool bPictureOption = l.nMargin != 0 || l.nPerPage != 0 || l.nAnswers != 0 ||
+                                l.nMarks != 0 || l.nLineWeight != 0 || l.bTitle || l.bNameLine ||
+                                l.bInk || l.bSolution;
+    if (out.pszName == nullptr) {
+        rFormat = CRenderOptions::FORMAT_NONE;
+        return l.bStats && l.nFormat == 0 && !bPictureOption;
+    }
+    const bool bStdout = std::string(out.pszName) == "-";
+    if (rFormat == CRenderOptions::FORMAT_NONE ||
+        (out.nFormat != CRenderOptions::FORMAT_NONE && out.nFormat != rFormat)) {
+        return false;
+    }
+    if (bStdout && (rFormat == CRenderOptions::FORMAT_PDF || l.bStats || l.nAnswers == 2)) {
+        return false;
+    }
+    if (rFormat == CRenderOptions::FORMAT_PDF) {
+        return l.nMargin == 0;
+    }
+    return !l.bTitle && !l.bNameLine && l.nPerPage == 0;
+}
+
+TEST(OptionCombinations, SheetOptionsGoWithTheirFormats) {
+    constexpr int nOutputs = static_cast<int>(sizeof(kOutputs) / sizeof(kOutputs[0]));
+    int nLines = 0, nAccepted = 0, nFailures = 0;
+    for (int nFlags = 0; nFlags < (1 << 5); ++nFlags) {
+        for (int nValues = 0; nValues < 3 * 2 * 3 * 3 * 3 * 4 * nOutputs; ++nValues) {
+            int v = nValues;
+            CSheetLine l{};
+            l.nMargin = v % 3, v /= 3;
+            l.nPerPage = v % 2, v /= 2;
+            l.nAnswers = v % 3, v /= 3;
+            l.nMarks = v % 3, v /= 3;
+            l.nLineWeight = v % 3, v /= 3;
+            l.nFormat = v % 4, v /= 4;
+            l.nOutput = v;
+            l.bTitle = (nFlags & 1) != 0;
+            l.bNameLine = (nFlags & 2) != 0;
+            l.bInk = (nFlags & 4) != 0;
+            l.bStats = (nFlags & 8) != 0;
+            l.bSolution = (nFlags & 16) != 0;
+
+            // The options, each with its value, in an order turned by the line's number.
+            std::vector<std::vector<std::string>> options;
+            if (kOutputs[l.nOutput].pszName != nullptr) {
+                options.push_back({"-o", kOutputs[l.nOutput].pszName});
+            }
+            if (l.nFormat != 0) {
+                options.push_back({std::string("--format=") + kFormats[l.nFormat]});
+            }
+            const std::pair<const char* const*, int> kValued[] = {{kMargins, l.nMargin},
+                                                                  {kPerPages, l.nPerPage},
+                                                                  {kAnswers, l.nAnswers},
+                                                                  {kLineWeights, l.nLineWeight}};
+            const char* const kNames[] = {"--margin", "--per-page", "--answers", "--line-weight"};
+            for (int k = 0; k < 4; ++k) {
+                if (kValued[k].second != 0) {
+                    options.push_back({kNames[k], kValued[k].first[kValued[k].second]});
+                }
+            }
+            if (l.nMarks != 0) {
+                options.push_back({kMarks[l.nMarks]});
+            }
+            const std::pair<bool, const char*> kFlags[] = {{l.bTitle, "--title=Ab \xc3\xa9"},
+                                                           {l.bNameLine, "--name-line"},
+                                                           {l.bInk, "--style=ink"},
+                                                           {l.bStats, "--stats"},
+                                                           {l.bSolution, "--solution"}};
+            for (const auto& [bOn, pszArg] : kFlags) {
+                if (bOn) {
+                    options.push_back({pszArg});
+                }
+            }
+            std::vector<std::string> args;
+            for (std::size_t k = 0; k < options.size(); ++k) {
+                const auto& option =
+                    options[(k + static_cast<std::size_t>(nLines)) % options.size()];
+                args.insert(args.end(), option.begin(), option.end());
+            }
+            ++nLines;
+
+            int nFormat = 0;
+            const bool bAccepted = ExpectSheet(l, nFormat);
+            CRenderOptions o;
+            const int nResult = optionlines::Parse(o, args);
+            std::string strWrong;
+            if (nResult != (bAccepted ? CRenderOptions::PARSE_OK : CRenderOptions::PARSE_ERROR)) {
+                strWrong = bAccepted ? "refused (" + o.m_strError + ")" : "accepted";
+            } else if (!bAccepted && o.m_strError.empty()) {
+                strWrong = "refused without a message";
+            } else if (bAccepted) {
+                ++nAccepted;
+                const bool bMarks =
+                    l.nMarks == 0 ? nFormat == CRenderOptions::FORMAT_PDF : l.nMarks == 1;
+                if (o.m_nFormat != nFormat || o.m_bMarks != bMarks ||
+                    o.m_nMargin != (l.nMargin == 2 ? 1000 : 0) ||
+                    o.m_nPerPage != (l.nPerPage == 1 ? 6 : 1) ||
+                    o.m_nAnswers != (l.nAnswers == 2 ? CRenderOptions::ANSWERS_SEPARATE
+                                                     : CRenderOptions::ANSWERS_AFTER) ||
+                    o.m_bSolution != (l.bSolution || l.nAnswers != 0) ||
+                    o.m_nLineWeight != (l.nLineWeight == 0   ? 100
+                                        : l.nLineWeight == 1 ? 50
+                                                             : 300) ||
+                    o.m_nStyle !=
+                        (l.bInk ? CRenderOptions::STYLE_INK : CRenderOptions::STYLE_COLOUR) ||
+                    o.m_strTitle != (l.bTitle ? "Ab \xc3\xa9" : "") ||
+                    o.m_bNameLine != l.bNameLine) {
+                    strWrong = "accepted with other values:\n" + optionlines::Describe(o);
+                } else if (const std::string s = optionlines::Violations(o); !s.empty()) {
+                    strWrong = "accepted, breaking " + s;
+                } else {
+                    CRenderOptions back;
+                    if (optionlines::Parse(back, optionlines::CanonicalArgs(o)) !=
+                            CRenderOptions::PARSE_OK ||
+                        optionlines::Describe(back) != optionlines::Describe(o)) {
+                        strWrong = "not the same from its canonical line";
+                    }
+                }
+            }
+            if (!strWrong.empty() && ++nFailures <= 20) {
+                ADD_FAILURE() << optionlines::JoinArgs(args) << ": " << strWrong;
+            }
+        }
+    }
+    EXPECT_EQ(nFailures, 0) << "of " << nLines << " lines";
+    EXPECT_GT(nAccepted, 1000);
+    std::printf("%d lines, %d accepted\n", nLines, nAccepted);
+}
+
 }  // namespace

@@ -463,15 +463,15 @@ TEST_F(RenderToolTest, FailedWritingExitsWithOne) {
         << r.err.toStdString();
 }
 
-// Every seed of a batch at the most mazes, up to the last seed there is, in well under the
-// time of a CI job; the time it took is shown.
+// Every seed of a batch at the most mazes of the largest size, up to the last seed there is,
+// in well under the time of a CI job; the time it took is shown.
 TEST_F(RenderToolTest, MostMazesUpToTheLastSeedAllComeOut) {
     QElapsedTimer timer;
     timer.start();
     const CRun r = RunTool(
-        {"--size", "24x32", "--seed", "4294957296", "--count", "10000", "--stats", "--json"},
+        {"--size", "46x46", "--seed", "4294957296", "--count", "10000", "--stats", "--json"},
         QString(), QProcessEnvironment::systemEnvironment(), 600000);
-    std::printf("10000 mazes 24x32 with statistics: %lld ms\n",
+    std::printf("10000 mazes 46x46 with statistics: %lld ms\n",
                 static_cast<long long>(timer.elapsed()));
     ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -482,7 +482,7 @@ TEST_F(RenderToolTest, MostMazesUpToTheLastSeedAllComeOut) {
     for (qsizetype i = 0; i < mazes.size(); ++i) {
         const QJsonObject m = mazes[i].toObject();
         ASSERT_EQ(m["seed"].toInteger(), 4294957296LL + i) << "maze " << i;
-        ASSERT_EQ(m["size"].toString(), "24x32") << "maze " << i;
+        ASSERT_EQ(m["size"].toString(), "46x46") << "maze " << i;
         ASSERT_TRUE(m["tree"].toBool()) << "maze " << i;
     }
     EXPECT_TRUE(Files().isEmpty());
@@ -495,30 +495,52 @@ struct LargestCase {
     int nWidth;
     int nHeight;
     int nDotsPerMeter;  // 0: not given
+    int nRows;
+    int nColumns;
+    QPoint maze;  // where the maze's top-left corner lies in the picture
 };
 
-// The largest pictures: unit 36, and --dpi 1200 that chooses it, on the largest maze. Each
-// has its size and resolution, and at the centre of every cell that is not a turn (where
-// the wall of the quarter ring passes near the centre at some units) the colour of the same
-// maze drawn at unit 8.
+// The largest pictures: the largest size at unit 36 with the widest margin, the marks, the
+// footer and the way (18560 by 19172 pixels, 1.4 GB as an image), its SVG, and --dpi 1200,
+// which chooses unit 36. Each has its size and resolution, and at the centre of every cell
+// the colour of the same maze drawn at unit 8, where that picture is of one colour all round
+// the centre (not where a wall passes near it, as round a turn).
 TEST_F(RenderToolTest, LargestPicturesRenderTheSameMaze) {
     const LargestCase kCases[] = {
-        {"Unit36FooterSolution",
-         {"--unit", "36", "--footer", "--solution", "-o", "@/unit.png"},
+        {"Size46x46Unit36Margin1000",
+         {"--size", "46x46", "--unit", "36", "--margin", "1000", "--marks", "--footer",
+          "--solution", "-o", "@/unit.png"},
          "unit.png",
+         16560 + 2000,
+         16560 + 180 + 2 * 216 + 2000,
+         0,
+         46,
+         46,
+         QPoint(1000, 1000 + 216)},
+        {"Dpi1200",
+         {"--size", "24x32", "--dpi", "1200", "-o", "@/dpi.png"},
+         "dpi.png",
          11520,
-         8640 + 180,
-         0},
-        {"Dpi1200", {"--dpi", "1200", "-o", "@/dpi.png"}, "dpi.png", 11520, 8640, 47244},
-        {"Unit36Svg", {"--unit", "36", "--footer", "-o", "@/unit.svg"}, "unit.svg", 11520, 8820, 0},
+         8640,
+         47244,
+         24,
+         32,
+         QPoint(0, 0)},
+        {"Size46x46Unit36Svg",
+         {"--size", "46x46", "--unit", "36", "--margin", "1000", "--marks", "--footer", "-o",
+          "@/unit.svg"},
+         "unit.svg",
+         18560,
+         19172,
+         0,
+         46,
+         46,
+         QPoint(1000, 1216)},
     };
-    const QStringList kMaze = {"--size", "24x32", "--seed", "4294967295"};
-    CTressalineDoc doc;
-    MakeMaze(doc, &CTressalineDoc::OnSize24x32, 4294967295u);
-    QImageReader::setAllocationLimit(1024);  // megabytes: the largest picture is 406
+    QImageReader::setAllocationLimit(2048);  // megabytes: the largest picture is 1358
     for (const LargestCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        QStringList args = kMaze;
+        QStringList args{"--seed", "4294967295"};
         for (const QString& a : c.args) {
             args << QString(a).replace("@", dir.path());
         }
@@ -539,6 +561,19 @@ TEST_F(RenderToolTest, LargestPicturesRenderTheSameMaze) {
                       QStringLiteral("0 0 %1 %2").arg(c.nWidth).arg(c.nHeight));
             continue;
         }
+        // The same maze at unit 8, with the same marks and way, and no margin or footer.
+        QStringList small{"--seed", "4294967295", "--unit", "8", "-o", Path("small.png")};
+        for (const char* pszKept : {"--size", "--marks", "--solution"}) {
+            const int i = args.indexOf(pszKept);
+            if (i >= 0) {
+                small << args.mid(i, QString(pszKept) == "--size" ? 2 : 1);
+            }
+        }
+        ASSERT_EQ(RunTool(small).nExit, 0);
+        const QImage little(Path("small.png"));
+        const int nBand = args.contains("--marks") ? 48 : 0;  // 6 units of 8
+        ASSERT_EQ(little.size(), QSize(80 * c.nColumns, 80 * c.nRows + 2 * nBand));
+
         QImageReader reader(out);
         const QImage big = reader.read();
         ASSERT_FALSE(big.isNull()) << reader.errorString().toStdString();
@@ -547,31 +582,38 @@ TEST_F(RenderToolTest, LargestPicturesRenderTheSameMaze) {
             EXPECT_EQ(big.dotsPerMeterX(), c.nDotsPerMeter);
             EXPECT_EQ(big.dotsPerMeterY(), c.nDotsPerMeter);
         }
-
-        QStringList small = kMaze;
-        small << "--unit"
-              << "8"
-              << "-o" << Path("small.png");
-        if (args.contains("--solution")) {
-            small << "--solution";
-        }
-        ASSERT_EQ(RunTool(small).nExit, 0);
-        const QImage little(Path("small.png"));
-        ASSERT_EQ(little.size(), QSize(2560, 1920));
-        int nCompared = 0;
-        for (int row = 0; row < 24; ++row) {
-            for (int col = 0; col < 32; ++col) {
-                const int nCode = doc.m_aCell[row + 2][col + 2];
-                if (nCode == 3 || nCode == 6 || nCode == 9 || nCode == 12) {
+        int nCompared = 0, nDiffer = 0;
+        for (int row = 0; row < c.nRows; ++row) {
+            for (int col = 0; col < c.nColumns; ++col) {
+                const int x = 80 * col + 40, y = nBand + 80 * row + 40;
+                const QRgb centre = little.pixel(x, y);
+                bool bEven = true;
+                for (int dy = -3; dy <= 3 && bEven; ++dy) {
+                    for (int dx = -3; dx <= 3 && bEven; ++dx) {
+                        bEven = little.pixel(x + dx, y + dy) == centre;
+                    }
+                }
+                if (!bEven) {
                     continue;
                 }
                 ++nCompared;
-                EXPECT_EQ(big.pixel(360 * col + 180, 360 * row + 180),
-                          little.pixel(80 * col + 40, 80 * row + 40))
-                    << "cell " << col << "," << row << " code " << nCode;
+                const QRgb at =
+                    big.pixel(c.maze.x() + 360 * col + 180, c.maze.y() + 360 * row + 180);
+                if (at != centre && ++nDiffer <= 10) {
+                    ADD_FAILURE() << "cell " << col << "," << row << ": " << std::hex << at
+                                  << " instead of " << centre;
+                }
             }
         }
-        EXPECT_GT(nCompared, 200);
+        EXPECT_EQ(nDiffer, 0);
+        EXPECT_GT(nCompared, c.nRows * c.nColumns / 3);
+        // The margin is white all round.
+        for (const QPoint p : {QPoint(0, 0), QPoint(c.nWidth - 1, c.nHeight - 1),
+                               QPoint(c.maze.x() / 2, c.nHeight / 2)}) {
+            if (c.maze.x() > 0) {
+                EXPECT_EQ(big.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+            }
+        }
     }
 }
 
