@@ -592,7 +592,8 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     const QImage flat = Raster(Path("flat.pdf"), 1, 72);
     const QRect flatField = ColourBox(flat, kField, 40);
     EXPECT_NEAR(flatField.width() / static_cast<double>(flatField.height()), 16.0 / 12.0, 0.03);
-    const CWord* pFlatStart = FindWord(Words(Path("flat.pdf"), 1), "Start");
+    const std::vector<CWord> flatWords = Words(Path("flat.pdf"), 1);
+    const CWord* pFlatStart = FindWord(flatWords, "Start");
     ASSERT_NE(pFlatStart, nullptr);
     EXPECT_LE(pFlatStart->box.bottom(), flatField.top() + 1);
 }
