@@ -39,10 +39,13 @@ void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& strText
     }
 }
 
+// Below 2^31, so that the seeds of a batch or of a walk for a grade that follow it never
+// run past the last seed.
 unsigned SeedFromClock() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<unsigned>(
-        std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+               std::chrono::duration_cast<std::chrono::microseconds>(now).count()) &
+           0x7fffffffu;
 }
 
 }  // namespace
