@@ -596,6 +596,23 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     const CWord* pFlatStart = FindWord(flatWords, "Start");
     ASSERT_NE(pFlatStart, nullptr);
     EXPECT_LE(pFlatStart->box.bottom(), flatField.top() + 1);
+
+    // A square maze stays upright, though on a landscape page its mark strips would take
+    // less of the page's height turned; so does a portrait-shaped one on a portrait page.
+    for (const QStringList& args :
+         {QStringList{"--size", "20x20", "--landscape", "--paper", "letter"},
+          QStringList{"--size", "20x20"}, QStringList{"--size", "16x12"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Render(QStringList(args) << "--seed"
+                                 << "21"
+                                 << "-o" << Path("upright.pdf"));
+        const QRect upright = ColourBox(Raster(Path("upright.pdf"), 1, 72), kField, 40);
+        const std::vector<CWord> uprightWords = Words(Path("upright.pdf"), 1);
+        const CWord* pUprightStart = FindWord(uprightWords, "Start");
+        ASSERT_NE(pUprightStart, nullptr);
+        EXPECT_LE(pUprightStart->box.bottom(), upright.top() + 1);
+        EXPECT_LT(pUprightStart->box.left(), upright.center().x());
+    }
 }
 
 // ---- several mazes a page -------------------------------------------------------------

@@ -218,13 +218,20 @@ void CPageComposer::LayOutPage(const QRectF& area, double fDpi, BOOL bCaptions) 
     const double nCols = m_content.size.GetCols();
 
     // The grid and the turn that give the largest cells; the first found wins a tie, so a
-    // maze is turned only when that makes it larger.
+    // maze is turned only when that makes it larger. Only a maze whose shape goes against
+    // its place's is turned (a landscape-shaped maze in a portrait place, or the other way
+    // round): a square one, or one that already lies the way its place does, stays upright
+    // even where its mark strips would fit better turned.
     m_fCell = -1;
     CGrid best{1, 1};
     for (const CGrid& g : GridsFor(nPerPage)) {
         const double fSlotW = (area.width() - (g.nCols - 1) * Mm(kGapAcrossMm)) / g.nCols;
         const double fSlotH = (fHeight - (g.nRows - 1) * Mm(kGapDownMm)) / g.nRows - m_fCaption;
+        const bool bAgainst = nRows != nCols && (nCols > nRows) != (fSlotW > fSlotH);
         for (const bool bTurned : {false, true}) {
+            if (bTurned && !bAgainst) {
+                continue;
+            }
             const double fCell = bTurned ? std::min((fSlotW - 2 * m_fBand) / nRows, fSlotH / nCols)
                                          : std::min(fSlotW / nCols, (fSlotH - 2 * m_fBand) / nRows);
             if (fCell > m_fCell) {
