@@ -1053,8 +1053,8 @@ TEST_F(WorksheetTest, SourceDateEpochMakesPdfsReproducible) {
     EXPECT_TRUE(a.contains("/CreationDate (D:20231114221320Z)")) << a.left(400).toStdString();
     const QByteArray b = ReadAll(Path("b.pdf"));
     EXPECT_TRUE(b.contains("/CreationDate (D:20231114221320+00'00')")) << b.left(400).toStdString();
-    // Runs in new processes, whose hash tables would each order the fonts their own way
-    // unless the tool fixes their seed.
+    // Runs in new processes, each with its own seed of the hash tables from which a PDF
+    // writer takes the order of the faces it embeds.
     for (int i = 0; i < 4; ++i) {
         Render(QStringList(args) << "-o" << Path("c.pdf"), env);
         EXPECT_EQ(ReadAll(Path("c.pdf")), b) << "run " << i;

@@ -29,11 +29,13 @@ constexpr double kRuleMm = 0.3;       // the name and date lines
 constexpr int kPictureBandUnits = 6;
 constexpr int kPictureBandLeast = 18;
 
-// The type of every text: a plain sans serif, the same wherever the file is made.
-QFont SheetFont(bool bBold) {
+// The type of every text: a plain sans serif, the same wherever the file is made, and one
+// face only, at any size. A PDF embeds each face it uses, in an order that its writer takes
+// from a hash table seeded anew in every process; with a single face there is no order, and
+// the same options give the same bytes.
+QFont SheetFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setBold(bBold);
     return font;
 }
 
@@ -139,7 +141,7 @@ void CPageComposer::PaintPicture(QPainter* pPainter, int nUnit, int nDpi, int nM
     }
     if (!strFooter.isEmpty()) {
         const int nStrip = m_renderer.FooterHeight(nUnit);
-        QFont font = SheetFont(false);
+        QFont font = SheetFont();
         font.setPixelSize(std::max(9, nStrip * 6 / 10));
         pPainter->setFont(font);
         pPainter->setPen(Qt::black);
@@ -177,7 +179,7 @@ void CPageComposer::PaintMarks(QPainter* pPainter, double fWidth, double fHeight
     pPainter->drawPath(
         Arrow(xFinish, fHeight + fGap, fHeight + fBand - fGap, fShaft, fHead, fLength));
 
-    QFont font = SheetFont(true);
+    QFont font = SheetFont();
     font.setPixelSize(std::max(1, static_cast<int>(0.5 * fBand)));
     pPainter->setFont(font);
     const QFontMetricsF metrics(font, pPainter->device());
@@ -269,14 +271,14 @@ void CPageComposer::PaintFurniture(QPainter* pPainter, BOOL bAnswers) {
     pPainter->save();
     pPainter->setPen(Qt::black);
     if (!m_content.strTitle.isEmpty()) {
-        // The title at 16 points, smaller (to 8) when it is too long for the page, and cut
+        // The title at 18 points, smaller (to 8) when it is too long for the page, and cut
         // short with an ellipsis when even that is too long.
-        QFont font = SheetFont(true);
-        font.setPointSizeF(16.0);
+        QFont font = SheetFont();
+        font.setPointSizeF(18.0);
         double fWidth =
             QFontMetricsF(font, pPainter->device()).horizontalAdvance(m_content.strTitle);
         if (fWidth > m_area.width()) {
-            font.setPointSizeF(std::max(8.0, 16.0 * m_area.width() / fWidth));
+            font.setPointSizeF(std::max(8.0, 18.0 * m_area.width() / fWidth));
         }
         const QFontMetricsF metrics(font, pPainter->device());
         pPainter->setFont(font);
@@ -285,7 +287,7 @@ void CPageComposer::PaintFurniture(QPainter* pPainter, BOOL bAnswers) {
                            metrics.elidedText(m_content.strTitle, Qt::ElideRight, m_area.width()));
     }
     if (m_content.bNameLine && !bAnswers) {
-        QFont font = SheetFont(false);
+        QFont font = SheetFont();
         font.setPointSizeF(12.0);
         pPainter->setFont(font);
         const QFontMetricsF metrics(font, pPainter->device());
@@ -342,7 +344,7 @@ void CPageComposer::PaintSlot(QPainter* pPainter, int nSlot, BOOL bSolution,
     if (!strCaption.isEmpty() && m_bCaptions) {
         const QRectF& slot = m_slots[static_cast<std::size_t>(nSlot)].rect;
         const double fBlockBottom = m_bTurned ? field.bottom() : field.bottom() + m_fBand;
-        QFont font = SheetFont(false);
+        QFont font = SheetFont();
         font.setPointSizeF(m_content.nPerPage == 1 ? 11.0 : 9.0);
         pPainter->save();
         pPainter->setFont(font);

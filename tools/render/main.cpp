@@ -12,7 +12,6 @@
 #include <string>
 
 #include <QGuiApplication>
-#include <QHashSeed>
 
 #include "app/framework/OutputFile.h"
 #include "tools/render/PdfDateDevice.h"
@@ -94,9 +93,6 @@ int main(int argc, char** argv) {
     // whatever the environment names. A plain picture needs none, and starts faster
     // without. Qt sees none of our arguments.
     qInstallMessageHandler(QtMessage);
-    // Qt's hash tables order what a PDF lists (its fonts, for one) by a seed that is new in
-    // every process unless it is fixed: fixed, the same options give the same bytes.
-    QHashSeed::setDeterministicGlobalSeed();
     std::optional<QGuiApplication> app;
     int nQtArgc = 1;
     char* aQtArgv[] = {argv[0], nullptr};
