@@ -12,6 +12,7 @@
 #include <string>
 
 #include <QGuiApplication>
+#include <QHashSeed>
 
 #include "app/framework/OutputFile.h"
 #include "tools/render/PdfDateDevice.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
     // whatever the environment names. A plain picture needs none, and starts faster
     // without. Qt sees none of our arguments.
     qInstallMessageHandler(QtMessage);
+    // A PDF writer lists the faces it embeds in the order of a hash table, seeded anew in
+    // every process unless the seed is fixed. The worksheet's own text uses one face, but a
+    // title may need another for characters that face lacks; fixed, the order is too.
+    QHashSeed::setDeterministicGlobalSeed();
     std::optional<QGuiApplication> app;
     int nQtArgc = 1;
     char* aQtArgv[] = {argv[0], nullptr};
