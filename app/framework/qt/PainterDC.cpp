@@ -1,5 +1,7 @@
 #include "PainterDC.h"
 
+#include "SeamPlanner.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -148,6 +151,15 @@ void DrawArc(QPainter& p, const CMapping& m, const QPen& pen, const CRect& box, 
     StrokePath(p, pen, ArcPath(outline, s.fStart, s.fSweep, false));
 }
 
+void StrokePie(QPainter& p, const CMapping& m, const QPen& pen, const CRect& box, CPoint start,
+               CPoint end) {
+    if (pen.style() != Qt::NoPen) {
+        const CDeviceRect outline = m.Outline(box);
+        const CSweep s = SweepOf(m, outline, start, end);
+        StrokePath(p, pen, ArcPath(outline, s.fStart, s.fSweep, true));
+    }
+}
+
 // The inside is filled between corners and the outline stroked through centres, so that a
 // pie with no pen fills exactly the squares inside its box.
 void DrawPie(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brush, const CRect& box,
@@ -155,30 +167,50 @@ void DrawPie(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brus
     const CDeviceRect outline = m.Outline(box);
     const CSweep s = SweepOf(m, outline, start, end);
     FillPath(p, brush, ArcPath(m.Interior(box), s.fStart, s.fSweep, true));
+    StrokePie(p, m, pen, box, start, end);
+}
+
+// The point of the ellipse inscribed in rect at angle fDegrees, counterclockwise as seen;
+// whole quarters exactly, so that a ray along an axis gives an edge along it.
+QPointF EllipsePoint(const CDeviceRect& rect, double fDegrees) {
+    const CDevicePoint c = rect.Centre();
+    const double fQuarters = fDegrees / 90.0;
+    if (std::abs(fQuarters - std::round(fQuarters)) < 1e-9) {
+        static constexpr double kCos[] = {1, 0, -1, 0};
+        const int n = ((static_cast<int>(std::round(fQuarters)) % 4) + 4) % 4;
+        return QPointF(c.x + rect.Width() / 2 * kCos[n],
+                       c.y - rect.Height() / 2 * kCos[(n + 3) % 4]);
+    }
+    const double f = fDegrees * std::numbers::pi / 180.0;
+    return QPointF(c.x + rect.Width() / 2 * std::cos(f), c.y - rect.Height() / 2 * std::sin(f));
+}
+
+void StrokePolygon(QPainter& p, const CMapping& m, const QPen& pen, const CPoint* lpPoints,
+                   int nCount) {
     if (pen.style() != Qt::NoPen) {
-        StrokePath(p, pen, ArcPath(outline, s.fStart, s.fSweep, true));
+        QPolygonF outline(nCount);
+        for (int i = 0; i < nCount; ++i) {
+            outline[i] = ToPoint(m.Centre(lpPoints[i]));
+        }
+        QPainterPath stroke;
+        stroke.addPolygon(outline);
+        stroke.closeSubpath();
+        StrokePath(p, pen, stroke);
     }
 }
 
 void DrawPolygon(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brush,
                  const CPoint* lpPoints, int nCount) {
     QPolygonF inside(nCount);
-    QPolygonF outline(nCount);
     for (int i = 0; i < nCount; ++i) {
         inside[i] = ToPoint(m.Corner(lpPoints[i]));
-        outline[i] = ToPoint(m.Centre(lpPoints[i]));
     }
     QPainterPath fill;
     fill.addPolygon(inside);
     fill.closeSubpath();
     fill.setFillRule(Qt::OddEvenFill);
     FillPath(p, brush, fill);
-    if (pen.style() != Qt::NoPen) {
-        QPainterPath stroke;
-        stroke.addPolygon(outline);
-        stroke.closeSubpath();
-        StrokePath(p, pen, stroke);
-    }
+    StrokePolygon(p, m, pen, lpPoints, nCount);
 }
 
 bool Recordable(CPoint p) {
@@ -217,6 +249,7 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
     DoSelectBrush(*GetCurrentBrush());
     const QPaintEngine* pEngine = m_pPainter->isActive() ? m_pPainter->paintEngine() : nullptr;
     m_bRasterTarget = pEngine != nullptr && pEngine->type() == QPaintEngine::Raster;
+    m_bVectorTarget = pEngine != nullptr && !m_bRasterTarget;
     m_pCache = GetPictureCacheDefault() ? &CPictureCache::Shared() : nullptr;
     m_key.reserve(512);
     UpdateRecording();
@@ -253,7 +286,8 @@ void CPainterDC::SetPictureCache(CPictureCache* pCache) {
 }
 
 void CPainterDC::UpdateRecording() {
-    m_bRecording = m_pCache != nullptr && m_bRasterTarget && m_mapping.GetMapMode() == MM_TEXT;
+    m_bRecording = m_bVectorTarget ||
+                   (m_pCache != nullptr && m_bRasterTarget && m_mapping.GetMapMode() == MM_TEXT);
 }
 
 void CPainterDC::DoSetMapMode(int nMapMode) {
@@ -444,6 +478,15 @@ void CPainterDC::DrawGroup() {
         return;  // selections only: nothing to draw
     }
     m_key[0] = static_cast<std::int32_t>(m_pPainter->renderHints());
+    if (m_bVectorTarget) {
+        if (m_bOnlyFills) {
+            Replay(*m_pPainter);
+            NoteDrawnFills();
+        } else {
+            DrawSeamless();
+        }
+        return;
+    }
     // Rectangle fills alone cost no more to draw than to blit.
     if (m_bOnlyFills || m_pCache == nullptr || !CanBlit()) {
         Replay(*m_pPainter);
@@ -469,68 +512,229 @@ void CPainterDC::DrawGroup() {
     }
 }
 
-void CPainterDC::Replay(QPainter& painter, int nOnly) {
+template <typename Visit>
+void CPainterDC::ForEachCall(Visit visit) {
     const std::int32_t* k = m_key.data();
     const std::size_t n = m_key.size();
     auto at = [&](std::size_t i) { return CPoint(k[i] + m_first.x, k[i + 1] + m_first.y); };
     QPen pen = MakePen(m_mapping, k[1], k[2], static_cast<COLORREF>(k[3]));
     QBrush brush(ToColor(static_cast<COLORREF>(k[4])));
     std::size_t i = kHeaderWords;
-    // Counts the drawing calls; only the one numbered nOnly is drawn when it is not -1.
-    int nCall = -1;
-    auto draws = [&] { return ++nCall == nOnly || nOnly < 0; };
     while (i < n) {
-        switch (k[i++]) {
+        CGroupCall call;
+        call.nOp = k[i++];
+        switch (call.nOp) {
             case kOpPen:
                 pen = MakePen(m_mapping, k[i], k[i + 1], static_cast<COLORREF>(k[i + 2]));
                 i += 3;
-                break;
+                continue;
             case kOpBrush:
                 brush = QBrush(ToColor(static_cast<COLORREF>(k[i])));
                 i += 1;
-                break;
+                continue;
             case kOpFill:
-                if (draws()) {
-                    DrawFill(painter, m_mapping, at(i), at(i + 2), static_cast<COLORREF>(k[i + 4]));
-                }
+                call.a = at(i);
+                call.b = at(i + 2);
+                call.clr = static_cast<COLORREF>(k[i + 4]);
                 i += 5;
                 break;
             case kOpLine:
-                if (draws()) {
-                    DrawLine(painter, m_mapping, pen, at(i), at(i + 2));
-                }
+                call.a = at(i);
+                call.b = at(i + 2);
                 i += 4;
                 break;
             case kOpArc:
-            case kOpPie: {
-                const bool bPie = k[i - 1] == kOpPie;
-                const CPoint a = at(i);
-                const CPoint b = at(i + 2);
-                const CRect box(a.x, a.y, b.x, b.y);
-                if (!draws()) {
-                } else if (bPie) {
-                    DrawPie(painter, m_mapping, pen, brush, box, at(i + 4), at(i + 6));
-                } else {
-                    DrawArc(painter, m_mapping, pen, box, at(i + 4), at(i + 6));
-                }
+            case kOpPie:
+                call.a = at(i);
+                call.b = at(i + 2);
+                call.start = at(i + 4);
+                call.end = at(i + 6);
                 i += 8;
                 break;
-            }
             case kOpPolygon: {
-                const int nCount = k[i++];
+                call.nCount = k[i++];
                 m_points.clear();
-                for (int j = 0; j < nCount; ++j, i += 2) {
+                for (int j = 0; j < call.nCount; ++j, i += 2) {
                     m_points.push_back(at(i));
                 }
-                if (draws()) {
-                    DrawPolygon(painter, m_mapping, pen, brush, m_points.data(), nCount);
-                }
+                call.pPoints = m_points.data();
                 break;
             }
             default:
                 return;  // not written by this device context
         }
+        visit(call, pen, brush);
     }
+}
+
+void CPainterDC::Replay(QPainter& painter, int nOnly, const CSeamPlanner* pPlan,
+                        const std::vector<int>* pFillOfCall) {
+    int nCall = -1;
+    ForEachCall([&](const CGroupCall& c, const QPen& pen, const QBrush& brush) {
+        ++nCall;
+        if (nOnly >= 0 && nCall != nOnly) {
+            return;
+        }
+        const int nFill = pPlan != nullptr ? (*pFillOfCall)[static_cast<std::size_t>(nCall)] : -1;
+        const CRect box(c.a.x, c.a.y, c.b.x, c.b.y);
+        if (nFill >= 0 && pPlan->IsChanged(nFill)) {
+            // The fill as the planner changed it, then the call's outline as ever.
+            QRectF rect;
+            if (c.nOp == kOpFill && pPlan->IsRectangle(nFill, &rect)) {
+                painter.fillRect(rect, ToColor(c.clr));
+            } else if (c.nOp == kOpFill) {
+                FillPath(painter, QBrush(ToColor(c.clr)), pPlan->Outline(nFill));
+            } else if (c.nOp == kOpPie) {
+                FillPath(painter, brush, pPlan->Outline(nFill));
+                StrokePie(painter, m_mapping, pen, box, c.start, c.end);
+            } else if (c.nOp == kOpPolygon) {
+                FillPath(painter, brush, pPlan->Outline(nFill));
+                StrokePolygon(painter, m_mapping, pen, c.pPoints, c.nCount);
+            }
+            return;
+        }
+        switch (c.nOp) {
+            case kOpFill:
+                DrawFill(painter, m_mapping, c.a, c.b, c.clr);
+                break;
+            case kOpLine:
+                DrawLine(painter, m_mapping, pen, c.a, c.b);
+                break;
+            case kOpArc:
+                DrawArc(painter, m_mapping, pen, box, c.start, c.end);
+                break;
+            case kOpPie:
+                DrawPie(painter, m_mapping, pen, brush, box, c.start, c.end);
+                break;
+            case kOpPolygon:
+                DrawPolygon(painter, m_mapping, pen, brush, c.pPoints, c.nCount);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+// The group's fills and strokes as the planner sees them, in device coordinates: each fill's
+// outline with its straight edges, each stroke's centre line and half width.
+void CPainterDC::DrawSeamless() {
+    // Fills reach two logical units over a side, and at least a pixel at 72 dots per inch as
+    // the page comes out, whatever the painter scales by.
+    const QTransform t = m_pPainter->combinedTransform();
+    const double fScale = std::max(1e-9, std::hypot(t.m11(), t.m12()));
+    const QPaintDevice* pDevice = m_pPainter->device();
+    const double fPixel72 =
+        (pDevice != nullptr ? pDevice->logicalDpiX() : CMapping::kDefaultDpi) / 72.0 / fScale;
+    CSeamPlanner plan(std::max(2 * m_mapping.ScaleX(), fPixel72),
+                      std::max(2 * m_mapping.ScaleY(), fPixel72));
+    std::vector<int> fillOfCall;
+    auto halfWidth = [&](const QPen& pen) { return pen.widthF() / 2; };
+    ForEachCall([&](const CGroupCall& c, const QPen& pen, const QBrush& brush) {
+        int nFill = -1;
+        const bool bPen = pen.style() != Qt::NoPen;
+        const CRect box(c.a.x, c.a.y, c.b.x, c.b.y);
+        switch (c.nOp) {
+            case kOpFill: {
+                const QRectF r = ToRect(m_mapping.Area(c.a, c.b));
+                QPainterPath shape;
+                shape.addRect(r);
+                nFill = plan.AddFill(shape, ToColor(c.clr).rgb(),
+                                     {r.topLeft(), r.topRight(), r.topRight(), r.bottomRight(),
+                                      r.bottomRight(), r.bottomLeft(), r.bottomLeft(), r.topLeft()},
+                                     true);
+                break;
+            }
+            case kOpLine:
+                if (bPen && c.a != c.b) {
+                    plan.AddStroke(
+                        {ToPoint(m_mapping.Centre(c.a)), ToPoint(m_mapping.LineEnd(c.a, c.b))},
+                        halfWidth(pen), false);
+                }
+                break;
+            case kOpArc:
+                if (bPen) {
+                    const CDeviceRect outline = m_mapping.Outline(box);
+                    const CSweep s = SweepOf(m_mapping, outline, c.start, c.end);
+                    plan.AddStroke({EllipsePoint(outline, s.fStart),
+                                    EllipsePoint(outline, s.fStart + s.fSweep)},
+                                   halfWidth(pen), true);
+                }
+                break;
+            case kOpPie: {
+                const CDeviceRect outline = m_mapping.Outline(box);
+                const CDeviceRect inside = m_mapping.Interior(box);
+                const CSweep s = SweepOf(m_mapping, outline, c.start, c.end);
+                const QPointF centre = ToPoint(inside.Centre());
+                const CSeamPlanner::CSector sector{centre, inside.Width() / 2, inside.Height() / 2,
+                                                   s.fStart, s.fSweep};
+                nFill = plan.AddFill(ArcPath(inside, s.fStart, s.fSweep, true), brush.color().rgb(),
+                                     {centre, EllipsePoint(inside, s.fStart), centre,
+                                      EllipsePoint(inside, s.fStart + s.fSweep)},
+                                     false, &sector);
+                if (bPen) {
+                    plan.AddStroke({EllipsePoint(outline, s.fStart), ToPoint(outline.Centre()),
+                                    EllipsePoint(outline, s.fStart + s.fSweep)},
+                                   halfWidth(pen), false);
+                }
+                break;
+            }
+            case kOpPolygon: {
+                QPolygonF corners(c.nCount);
+                std::vector<QPointF> edges;
+                std::vector<QPointF> centres;
+                for (int i = 0; i < c.nCount; ++i) {
+                    corners[i] = ToPoint(m_mapping.Corner(c.pPoints[i]));
+                    centres.push_back(ToPoint(m_mapping.Centre(c.pPoints[i])));
+                }
+                for (int i = 0; i < c.nCount; ++i) {
+                    edges.push_back(corners[i]);
+                    edges.push_back(corners[(i + 1) % c.nCount]);
+                }
+                QPainterPath shape;
+                shape.addPolygon(corners);
+                shape.closeSubpath();
+                shape.setFillRule(Qt::OddEvenFill);
+                nFill = plan.AddFill(shape, brush.color().rgb(), edges, false);
+                if (bPen) {
+                    centres.push_back(centres.front());
+                    plan.AddStroke(centres, halfWidth(pen), false);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        fillOfCall.push_back(nFill);
+    });
+    plan.SetEarlierFills(&m_drawnFills);
+    plan.Plan();
+    Replay(*m_pPainter, -1, &plan, &fillOfCall);
+    NoteDrawnFills();
+}
+
+void CPainterDC::NoteDrawnFill(const QRectF& rect) {
+    if (m_drawnFills.size() >= kMaxDrawnFills) {
+        m_drawnFills.erase(m_drawnFills.begin(),
+                           m_drawnFills.begin() + static_cast<std::ptrdiff_t>(kMaxDrawnFills / 2));
+    }
+    m_drawnFills.push_back(rect);
+}
+
+void CPainterDC::NoteDrawnFills() {
+    ForEachCall([&](const CGroupCall& c, const QPen&, const QBrush&) {
+        const CRect box(c.a.x, c.a.y, c.b.x, c.b.y);
+        if (c.nOp == kOpFill) {
+            NoteDrawnFill(ToRect(m_mapping.Area(c.a, c.b)));
+        } else if (c.nOp == kOpPie) {
+            NoteDrawnFill(ToRect(m_mapping.Interior(box)));
+        } else if (c.nOp == kOpPolygon) {
+            QPolygonF corners(c.nCount);
+            for (int i = 0; i < c.nCount; ++i) {
+                corners[i] = ToPoint(m_mapping.Corner(c.pPoints[i]));
+            }
+            NoteDrawnFill(corners.boundingRect());
+        }
+    });
 }
 
 // Each call is drawn alone into a transparent image, which holds what it covers of each
@@ -572,6 +776,9 @@ void CPainterDC::DoFillRect(const CRect& rect, const CBrush& brush) {
         return;
     }
     DrawFill(*m_pPainter, m_mapping, points[0], points[1], brush.GetColor());
+    if (m_bVectorTarget) {
+        NoteDrawnFill(ToRect(m_mapping.Area(points[0], points[1])));
+    }
 }
 
 void CPainterDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
@@ -581,6 +788,9 @@ void CPainterDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
         return;
     }
     DrawFill(*m_pPainter, m_mapping, points[0], points[1], clr);
+    if (m_bVectorTarget) {
+        NoteDrawnFill(ToRect(m_mapping.Area(points[0], points[1])));
+    }
 }
 
 void CPainterDC::DoLineTo(CPoint from, CPoint to, const CPen&) {

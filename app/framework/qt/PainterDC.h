@@ -14,6 +14,7 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
+#include <QRectF>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/framework/Mapping.h"
 
 class QPainterPath;
+class CSeamPlanner;
 
 class CPainterDC : public CDC {
 public:
@@ -111,9 +113,33 @@ private:
     // of the painter once, and again after GetPainter.
     bool CanBlit();
     bool PainterAllowsBlits() const;
+    // One drawing call of the pending group, decoded.
+    struct CGroupCall {
+        std::int32_t nOp = 0;
+        CPoint a;  // a fill's corners, a line's ends, or an arc's or pie's box
+        CPoint b;
+        CPoint start;  // an arc's or pie's rays
+        CPoint end;
+        const CPoint* pPoints = nullptr;  // a polygon's points
+        int nCount = 0;
+        COLORREF clr = 0;  // a fill's colour
+    };
+    // Calls visit(call, pen, brush) for each drawing call of the pending group, in order,
+    // with the tools selected for it.
+    template <typename Visit>
+    void ForEachCall(Visit visit);
     // The group's calls drawn onto painter, with the tools its header names; only its call
-    // numbered nOnly (from 0) when that is not -1.
-    void Replay(QPainter& painter, int nOnly = -1);
+    // numbered nOnly (from 0) when that is not -1. With a plan, the fills that it changes
+    // (pFillOfCall gives each call's fill number in it, or -1) are drawn as it says.
+    void Replay(QPainter& painter, int nOnly = -1, const CSeamPlanner* pPlan = nullptr,
+                const std::vector<int>* pFillOfCall = nullptr);
+    // On a vector target: the group's calls with their fills made to meet without seams.
+    void DrawSeamless();
+    // Notes the box of a fill drawn on a vector target, or those of the pending group.
+    void NoteDrawnFill(const QRectF& rect);
+    void NoteDrawnFills();
+    // The fills noted; the older half goes when there are more.
+    static constexpr std::size_t kMaxDrawnFills = 8192;
     // The group's picture, cut to what its calls set.
     CPictureCache::CPicture MakePicture();
 
@@ -131,6 +157,7 @@ private:
 
     CPictureCache* m_pCache = nullptr;
     bool m_bRasterTarget = false;  // the painter draws on an image or a widget
+    bool m_bVectorTarget = false;  // a printer, a preview page, a PDF or SVG file, a picture
     bool m_bRecording = false;     // calls go into groups
     int m_nCanBlit = -1;           // CanBlit's answer; -1: not asked yet
     // The selected tools as last seen, by address: a group ends when they are back to the
@@ -146,5 +173,6 @@ private:
     bool m_bOnlyFills = true;  // the group holds rectangle fills only
     int m_nCalls = 0;
     CExtent m_extent;
-    std::vector<CPoint> m_points;  // scratch for polygons on replay
+    std::vector<CPoint> m_points;      // scratch for polygons on replay
+    std::vector<QRectF> m_drawnFills;  // boxes of the fills drawn on a vector target so far
 };
