@@ -514,9 +514,14 @@ void CPainterDC::DrawGroup() {
 
 template <typename Visit>
 void CPainterDC::ForEachCall(Visit visit) {
+    ForEachCallFrom(m_first, visit);
+}
+
+template <typename Visit>
+void CPainterDC::ForEachCallFrom(CPoint origin, Visit visit) {
     const std::int32_t* k = m_key.data();
     const std::size_t n = m_key.size();
-    auto at = [&](std::size_t i) { return CPoint(k[i] + m_first.x, k[i + 1] + m_first.y); };
+    auto at = [&](std::size_t i) { return CPoint(k[i] + origin.x, k[i + 1] + origin.y); };
     QPen pen = MakePen(m_mapping, k[1], k[2], static_cast<COLORREF>(k[3]));
     QBrush brush(ToColor(static_cast<COLORREF>(k[4])));
     std::size_t i = kHeaderWords;
@@ -568,7 +573,7 @@ void CPainterDC::ForEachCall(Visit visit) {
 }
 
 void CPainterDC::Replay(QPainter& painter, int nOnly, const CSeamPlanner* pPlan,
-                        const std::vector<int>* pFillOfCall) {
+                        const std::vector<int>* pFillOfCall, QPointF planOffset) {
     int nCall = -1;
     ForEachCall([&](const CGroupCall& c, const QPen& pen, const QBrush& brush) {
         ++nCall;
@@ -581,14 +586,17 @@ void CPainterDC::Replay(QPainter& painter, int nOnly, const CSeamPlanner* pPlan,
             // The fill as the planner changed it, then the call's outline as ever.
             QRectF rect;
             if (c.nOp == kOpFill && pPlan->IsRectangle(nFill, &rect)) {
-                painter.fillRect(rect, ToColor(c.clr));
-            } else if (c.nOp == kOpFill) {
-                FillPath(painter, QBrush(ToColor(c.clr)), pPlan->Outline(nFill));
+                painter.fillRect(rect.translated(planOffset), ToColor(c.clr));
+                return;
+            }
+            const QPainterPath outline = pPlan->Outline(nFill).translated(planOffset);
+            if (c.nOp == kOpFill) {
+                FillPath(painter, QBrush(ToColor(c.clr)), outline);
             } else if (c.nOp == kOpPie) {
-                FillPath(painter, brush, pPlan->Outline(nFill));
+                FillPath(painter, brush, outline);
                 StrokePie(painter, m_mapping, pen, box, c.start, c.end);
             } else if (c.nOp == kOpPolygon) {
-                FillPath(painter, brush, pPlan->Outline(nFill));
+                FillPath(painter, brush, outline);
                 StrokePolygon(painter, m_mapping, pen, c.pPoints, c.nCount);
             }
             return;
@@ -615,8 +623,6 @@ void CPainterDC::Replay(QPainter& painter, int nOnly, const CSeamPlanner* pPlan,
     });
 }
 
-// The group's fills and strokes as the planner sees them, in device coordinates: each fill's
-// outline with its straight edges, each stroke's centre line and half width.
 void CPainterDC::DrawSeamless() {
     // Fills reach two logical units over a side, and at least a pixel at 72 dots per inch as
     // the page comes out, whatever the painter scales by.
@@ -625,11 +631,38 @@ void CPainterDC::DrawSeamless() {
     const QPaintDevice* pDevice = m_pPainter->device();
     const double fPixel72 =
         (pDevice != nullptr ? pDevice->logicalDpiX() : CMapping::kDefaultDpi) / 72.0 / fScale;
-    CSeamPlanner plan(std::max(2 * m_mapping.ScaleX(), fPixel72),
-                      std::max(2 * m_mapping.ScaleY(), fPixel72));
-    std::vector<int> fillOfCall;
+    const double fReachX = std::max(2 * m_mapping.ScaleX(), fPixel72);
+    const double fReachY = std::max(2 * m_mapping.ScaleY(), fPixel72);
+    // Where the group's first point lies on the device; the plan is made around the origin.
+    const QPointF offset = ToPoint(m_mapping.Corner(m_first));
+
+    // The calls, and everything else that shapes the plan: the mapping and the reach.
+    std::vector<std::int32_t> key = m_key;
+    key.push_back(m_mapping.GetMapMode());
+    for (const double f : {m_mapping.ScaleX(), m_mapping.ScaleY(), fReachX, fReachY}) {
+        std::int32_t words[2];
+        std::memcpy(words, &f, sizeof words);
+        key.insert(key.end(), words, words + 2);
+    }
+    CSeamPlanCache& cache = CSeamPlanCache::Shared();
+    const CSeamPlanCache::CEntry* pEntry = cache.Find(key, &m_drawnFills, offset);
+    if (pEntry == nullptr) {
+        CSeamPlanCache::CEntry made{CSeamPlanner(fReachX, fReachY), {}};
+        PlanSeams(offset, &made.plan, &made.fillOfCall);
+        pEntry = cache.Insert(std::move(key), std::move(made));
+    }
+    Replay(*m_pPainter, -1, &pEntry->plan, &pEntry->fillOfCall, offset);
+    NoteDrawnFills();
+}
+
+// The group's fills and strokes as the planner sees them, in device coordinates about the
+// group's first point: each fill's outline with its straight edges, each stroke's centre
+// line and half width.
+void CPainterDC::PlanSeams(QPointF offset, CSeamPlanner* pPlan, std::vector<int>* pFillOfCall) {
+    CSeamPlanner& plan = *pPlan;
+    std::vector<int>& fillOfCall = *pFillOfCall;
     auto halfWidth = [&](const QPen& pen) { return pen.widthF() / 2; };
-    ForEachCall([&](const CGroupCall& c, const QPen& pen, const QBrush& brush) {
+    ForEachCallFrom(CPoint(0, 0), [&](const CGroupCall& c, const QPen& pen, const QBrush& brush) {
         int nFill = -1;
         const bool bPen = pen.style() != Qt::NoPen;
         const CRect box(c.a.x, c.a.y, c.b.x, c.b.y);
@@ -706,10 +739,9 @@ void CPainterDC::DrawSeamless() {
         }
         fillOfCall.push_back(nFill);
     });
-    plan.SetEarlierFills(&m_drawnFills);
+    plan.SetEarlierFills(&m_drawnFills, offset);
     plan.Plan();
-    Replay(*m_pPainter, -1, &plan, &fillOfCall);
-    NoteDrawnFills();
+    plan.SetEarlierFills(nullptr);  // the plan is kept beyond this device context
 }
 
 void CPainterDC::NoteDrawnFill(const QRectF& rect) {

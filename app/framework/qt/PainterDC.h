@@ -14,6 +14,7 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
+#include <QPointF>
 #include <QRectF>
 #include <cstdint>
 #include <vector>
@@ -125,16 +126,25 @@ private:
         COLORREF clr = 0;  // a fill's colour
     };
     // Calls visit(call, pen, brush) for each drawing call of the pending group, in order,
-    // with the tools selected for it.
+    // with the tools selected for it; its points are placed with the group's first point at
+    // origin (where it was drawn, unless given).
     template <typename Visit>
     void ForEachCall(Visit visit);
+    template <typename Visit>
+    void ForEachCallFrom(CPoint origin, Visit visit);
     // The group's calls drawn onto painter, with the tools its header names; only its call
     // numbered nOnly (from 0) when that is not -1. With a plan, the fills that it changes
-    // (pFillOfCall gives each call's fill number in it, or -1) are drawn as it says.
+    // (pFillOfCall gives each call's fill number in it, or -1) are drawn as it says, moved
+    // by planOffset from the plan's device coordinates.
     void Replay(QPainter& painter, int nOnly = -1, const CSeamPlanner* pPlan = nullptr,
-                const std::vector<int>* pFillOfCall = nullptr);
+                const std::vector<int>* pFillOfCall = nullptr, QPointF planOffset = QPointF());
     // On a vector target: the group's calls with their fills made to meet without seams.
+    // The plan is made with the group's first point at the device origin, so that a group
+    // drawn before at another place, beside fills that answer the plan's questions alike,
+    // reuses it.
     void DrawSeamless();
+    // Plans the group's fills, the group placed at offset on the device.
+    void PlanSeams(QPointF offset, CSeamPlanner* pPlan, std::vector<int>* pFillOfCall);
     // Notes the box of a fill drawn on a vector target, or those of the pending group.
     void NoteDrawnFill(const QRectF& rect);
     void NoteDrawnFills();

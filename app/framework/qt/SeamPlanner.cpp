@@ -355,16 +355,26 @@ bool CSeamPlanner::IsRectangle(int n, QRectF* pRect) const {
     return true;
 }
 
-void CSeamPlanner::SetEarlierFills(const std::vector<QRectF>* pEarlier) {
+void CSeamPlanner::SetEarlierFills(const std::vector<QRectF>* pEarlier, QPointF offset) {
     m_pEarlier = pEarlier;
+    m_earlierOffset = offset;
+}
+
+bool CSeamPlanner::Overlaps(const std::vector<QRectF>* pEarlier, const QRectF& rect) {
+    return pEarlier != nullptr && std::any_of(pEarlier->begin(), pEarlier->end(),
+                                              [&](const QRectF& r) { return r.intersects(rect); });
 }
 
 bool CSeamPlanner::OverEarlierFills(const QRectF& rect) const {
-    if (m_pEarlier == nullptr) {
-        return false;
-    }
-    return std::any_of(m_pEarlier->begin(), m_pEarlier->end(),
-                       [&](const QRectF& r) { return r.intersects(rect); });
+    const bool bOver = Overlaps(m_pEarlier, rect.translated(m_earlierOffset));
+    m_queries.push_back({rect, bOver});
+    return bOver;
+}
+
+bool CSeamPlanner::AnswersAlike(const std::vector<QRectF>* pEarlier, QPointF offset) const {
+    return std::all_of(m_queries.begin(), m_queries.end(), [&](const CQuery& q) {
+        return Overlaps(pEarlier, q.rect.translated(offset)) == q.bOver;
+    });
 }
 
 bool CSeamPlanner::DrawnBetween(int nFrom, int nTo, const QRectF& rect, QRgb colour) const {
@@ -540,4 +550,47 @@ void CSeamPlanner::Plan() {
             f.path.addPath(f.extra);
         }
     }
+}
+
+CSeamPlanCache& CSeamPlanCache::Shared() {
+    thread_local CSeamPlanCache cache;
+    return cache;
+}
+
+std::size_t CSeamPlanCache::CHash::operator()(const std::vector<std::int32_t>& words) const {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (const std::int32_t w : words) {
+        h = (h ^ static_cast<std::uint32_t>(w)) * 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+const CSeamPlanCache::CEntry* CSeamPlanCache::Find(const std::vector<std::int32_t>& key,
+                                                   const std::vector<QRectF>* pEarlier,
+                                                   QPointF offset) const {
+    const auto it = m_plans.find(key);
+    if (it == m_plans.end()) {
+        return nullptr;
+    }
+    for (const CEntry& e : it->second) {
+        if (e.plan.AnswersAlike(pEarlier, offset)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const CSeamPlanCache::CEntry* CSeamPlanCache::Insert(std::vector<std::int32_t> key, CEntry entry) {
+    if (m_nPlans >= kMaxPlans) {
+        m_plans.clear();
+        m_nPlans = 0;
+    }
+    std::vector<CEntry>& plans = m_plans[std::move(key)];
+    if (plans.size() >= kMaxPlansPerKey) {
+        plans.erase(plans.begin());
+        --m_nPlans;
+    }
+    plans.push_back(std::move(entry));
+    ++m_nPlans;
+    return &plans.back();
 }

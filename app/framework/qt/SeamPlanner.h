@@ -28,6 +28,9 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CSeamPlanner {
@@ -54,9 +57,20 @@ public:
     // far on either side of it the stroke covers.
     void AddStroke(const std::vector<QPointF>& centre, double fHalfWidth, bool bEndsOnly);
 
-    // The boxes of the fills drawn before this group (none when not given); kept by the
-    // caller for as long as the planner is used.
-    void SetEarlierFills(const std::vector<QRectF>* pEarlier);
+    // The boxes of the fills drawn before this group (none when not given), in device
+    // coordinates that lie offset from the group's; kept by the caller for as long as the
+    // planner is used.
+    void SetEarlierFills(const std::vector<QRectF>* pEarlier, QPointF offset = QPointF());
+    // What the plan asked of the earlier fills: each box, in the group's coordinates, and
+    // whether it overlapped one. A plan holds wherever the same boxes get the same answers.
+    struct CQuery {
+        QRectF rect;
+        bool bOver = false;
+    };
+    const std::vector<CQuery>& Queries() const { return m_queries; }
+    // Whether earlier fills (offset as for SetEarlierFills) give every question of the plan
+    // the answer it got.
+    bool AnswersAlike(const std::vector<QRectF>* pEarlier, QPointF offset) const;
 
     // Works out the cuts and extensions; call once, after every fill and stroke is added.
     void Plan();
@@ -128,6 +142,7 @@ private:
     bool Holds(const CFill& a, const CFill& b) const;
     // Whether rect overlaps a fill drawn before the group.
     bool OverEarlierFills(const QRectF& rect) const;
+    static bool Overlaps(const std::vector<QRectF>* pEarlier, const QRectF& rect);
 
     // The stretches along side s that fill f reaches with an edge lying on the side.
     std::vector<CInterval> Contact(const CFill& f, const CSide& s) const;
@@ -143,4 +158,36 @@ private:
     std::vector<CStroke> m_strokes;
     int m_nOrder = 0;
     const std::vector<QRectF>* m_pEarlier = nullptr;
+    QPointF m_earlierOffset;
+    mutable std::vector<CQuery> m_queries;
+};
+
+// Plans made before, for groups of drawing calls written as words (relative to the group's
+// first point, with whatever else shapes the plan). A plan is reused for the same words
+// wherever the fills drawn before answer its questions as they did when it was made.
+class CSeamPlanCache {
+public:
+    struct CEntry {
+        CSeamPlanner plan;
+        std::vector<int> fillOfCall;  // each call's fill number in the plan, or -1
+    };
+
+    // The thread's cache.
+    static CSeamPlanCache& Shared();
+
+    // A plan for key that holds beside pEarlier, the group placed at offset; null if none.
+    const CEntry* Find(const std::vector<std::int32_t>& key, const std::vector<QRectF>* pEarlier,
+                       QPointF offset) const;
+    // Keeps entry for key (dropping every plan when the cache is full) and returns it.
+    const CEntry* Insert(std::vector<std::int32_t> key, CEntry entry);
+
+private:
+    static constexpr std::size_t kMaxPlans = 4096;
+    static constexpr std::size_t kMaxPlansPerKey = 8;
+
+    struct CHash {
+        std::size_t operator()(const std::vector<std::int32_t>& words) const;
+    };
+    std::unordered_map<std::vector<std::int32_t>, std::vector<CEntry>, CHash> m_plans;
+    std::size_t m_nPlans = 0;
 };
