@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,6 +29,7 @@
 #include "app/framework/PrintInfo.h"
 #include "app/framework/qt/PainterDC.h"
 #include "app/framework/qt/QtPrinterDC.h"
+#include "app/framework/qt/SeamPlanner.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "tests/support/TempDir.h"
@@ -368,6 +370,49 @@ TEST(PainterSeams, RendererPdfAndSvgHaveNoSeams) {
                 ExpectNoSeams(img, what);
             }
         }
+    }
+}
+
+// A plan reused from the cache draws exactly what planning the group afresh draws, at every
+// place, scale and side of the page, and beside the maze's edge, where the fills around a
+// group differ.
+TEST(PainterSeams, ReusedPlansDrawWhatFreshPlansDraw) {
+    struct CPlacing {
+        BOOL bPrinting;
+        double fScale;
+        QPointF offset;
+    };
+    const CPlacing placings[] = {
+        {TRUE, 1.0, {0, 0}},          {TRUE, 0.7371, {31.3, 27.1}},
+        {TRUE, 0.7371, {12.05, 3.7}}, {TRUE, 0.25, {3.3, 1.1}},  // fills reach further
+        {FALSE, 1.0, {0, 0}},         {FALSE, 2.5, {0.5, 0.25}}};
+    for (const CMaze& m : kMazes) {
+        SCOPED_TRACE(m.name);
+        CScene scene(m);
+        CSeamPlanCache plans;  // kept across the placings, as across a document's pages
+        for (const CPlacing& placing : placings) {
+            auto draw = [&](CSeamPlanCache* pPlans) {
+                QPicture picture;
+                QPainter painter(&picture);
+                painter.translate(placing.offset);
+                painter.scale(placing.fScale, placing.fScale);
+                CPainterDC dc(&painter, placing.bPrinting);
+                dc.SetSeamPlanCache(pPlans);
+                scene.View().OnDraw(&dc);
+                dc.Flush();
+                painter.end();
+                return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+            };
+            const QByteArray fresh = draw(nullptr);
+            const std::size_t nHits = plans.Hits();
+            const QByteArray reused = draw(&plans);
+            EXPECT_GT(plans.Hits(), nHits) << "no plan was reused";
+            EXPECT_FALSE(fresh.isEmpty());
+            EXPECT_TRUE(fresh == reused)
+                << "printing " << placing.bPrinting << ", scale " << placing.fScale << ", at "
+                << placing.offset.x() << "," << placing.offset.y();
+        }
+        EXPECT_LT(plans.Plans(), plans.Hits()) << "plans should mostly be reused";
     }
 }
 

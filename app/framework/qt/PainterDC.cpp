@@ -251,6 +251,7 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
     m_bRasterTarget = pEngine != nullptr && pEngine->type() == QPaintEngine::Raster;
     m_bVectorTarget = pEngine != nullptr && !m_bRasterTarget;
     m_pCache = GetPictureCacheDefault() ? &CPictureCache::Shared() : nullptr;
+    m_pSeamPlans = &CSeamPlanCache::Shared();
     m_key.reserve(512);
     UpdateRecording();
 }
@@ -283,6 +284,11 @@ void CPainterDC::SetPictureCache(CPictureCache* pCache) {
     Flush();
     m_pCache = pCache;
     UpdateRecording();
+}
+
+void CPainterDC::SetSeamPlanCache(CSeamPlanCache* pPlans) {
+    Flush();
+    m_pSeamPlans = pPlans;
 }
 
 void CPainterDC::UpdateRecording() {
@@ -644,12 +650,13 @@ void CPainterDC::DrawSeamless() {
         std::memcpy(words, &f, sizeof words);
         key.insert(key.end(), words, words + 2);
     }
-    CSeamPlanCache& cache = CSeamPlanCache::Shared();
-    const CSeamPlanCache::CEntry* pEntry = cache.Find(key, &m_drawnFills, offset);
+    const CSeamPlanCache::CEntry* pEntry =
+        m_pSeamPlans != nullptr ? m_pSeamPlans->Find(key, &m_drawnFills, offset) : nullptr;
+    CSeamPlanCache::CEntry made{CSeamPlanner(fReachX, fReachY), {}};
     if (pEntry == nullptr) {
-        CSeamPlanCache::CEntry made{CSeamPlanner(fReachX, fReachY), {}};
         PlanSeams(offset, &made.plan, &made.fillOfCall);
-        pEntry = cache.Insert(std::move(key), std::move(made));
+        pEntry =
+            m_pSeamPlans != nullptr ? m_pSeamPlans->Insert(std::move(key), std::move(made)) : &made;
     }
     Replay(*m_pPainter, -1, &pEntry->plan, &pEntry->fillOfCall, offset);
     NoteDrawnFills();

@@ -25,6 +25,7 @@
 
 class QPainterPath;
 class CSeamPlanner;
+class CSeamPlanCache;
 
 class CPainterDC : public CDC {
 public:
@@ -51,6 +52,11 @@ public:
     // when the default is off. Draws what is pending first.
     void SetPictureCache(CPictureCache* pCache);
     CPictureCache* GetPictureCache() const { return m_pCache; }
+
+    // The plans by which groups' fills meet without seams on vector targets are kept in
+    // pPlans and reused from it; null plans every group afresh. A new device context takes
+    // the thread's shared store. Draws what is pending first.
+    void SetSeamPlanCache(CSeamPlanCache* pPlans);
 
     // Whether new device contexts take the shared cache: yes, unless the environment
     // variable TRESSALINE_PICTURE_CACHE is "0" when this is first asked, or it is set off.
@@ -166,6 +172,7 @@ private:
     bool m_bBrushStale = true;
 
     CPictureCache* m_pCache = nullptr;
+    CSeamPlanCache* m_pSeamPlans = nullptr;
     bool m_bRasterTarget = false;  // the painter draws on an image or a widget
     bool m_bVectorTarget = false;  // a printer, a preview page, a PDF or SVG file, a picture
     bool m_bRecording = false;     // calls go into groups

@@ -574,6 +574,7 @@ const CSeamPlanCache::CEntry* CSeamPlanCache::Find(const std::vector<std::int32_
     }
     for (const CEntry& e : it->second) {
         if (e.plan.AnswersAlike(pEarlier, offset)) {
+            ++m_nHits;
             return &e;
         }
     }

@@ -180,6 +180,9 @@ public:
                        QPointF offset) const;
     // Keeps entry for key (dropping every plan when the cache is full) and returns it.
     const CEntry* Insert(std::vector<std::int32_t> key, CEntry entry);
+    // How many plans are kept, and how many times one was found.
+    std::size_t Plans() const { return m_nPlans; }
+    std::size_t Hits() const { return m_nHits; }
 
 private:
     static constexpr std::size_t kMaxPlans = 4096;
@@ -190,4 +193,5 @@ private:
     };
     std::unordered_map<std::vector<std::int32_t>, std::vector<CEntry>, CHash> m_plans;
     std::size_t m_nPlans = 0;
+    mutable std::size_t m_nHits = 0;
 };
