@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QSvgGenerator>
 #include <algorithm>
@@ -413,6 +416,53 @@ TEST(PainterSeams, ReusedPlansDrawWhatFreshPlansDraw) {
                 << placing.offset.x() << "," << placing.offset.y();
         }
         EXPECT_LT(plans.Plans(), plans.Hits()) << "plans should mostly be reused";
+    }
+}
+
+// The print preview: the printed page as the preview widget shows it, drawn by Qt's own
+// rasteriser at several zooms.
+TEST(PainterSeams, PreviewPagesHaveNoSeamsAtAnyZoom) {
+    for (const CMaze& m : kMazes) {
+        SCOPED_TRACE(m.name);
+        CScene scene(m);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* pPrinter) {
+            std::unique_ptr<CQtPrinterDC> pDC = CQtPrinterDC::Begin(pPrinter);
+            ASSERT_NE(pDC, nullptr);
+            CPrintInfo info;
+            pDC->StartDoc("maze");
+            scene.View().PrintPages(pDC.get(), &info);
+            pDC->EndDoc();
+        });
+        preview.resize(1400, 1000);
+        preview.show();
+        for (const double fZoom : {0.75, 1.0, 2.0, 3.1}) {
+            const std::string what = std::string(m.name) + " at zoom " + std::to_string(fZoom);
+            preview.setZoomFactor(fZoom);
+            preview.updatePreview();
+            QCoreApplication::processEvents();
+            // The page's top-left corner, where the maze is.
+            QGraphicsView* pView = preview.findChild<QGraphicsView*>();
+            ASSERT_NE(pView, nullptr);
+            pView->horizontalScrollBar()->setValue(pView->horizontalScrollBar()->minimum());
+            pView->verticalScrollBar()->setValue(pView->verticalScrollBar()->minimum());
+            QCoreApplication::processEvents();
+            const QImage shown = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shown.isNull()) << what;
+            long nGreen = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                nGreen += std::count_if(line, line + shown.width(),
+                                        [](QRgb p) { return (p & 0xFFFFFF) == kGreen; });
+            }
+            EXPECT_GT(nGreen, static_cast<long>(shown.width()) * shown.height() / 50)
+                << what << ": the maze is not in view";
+            ExpectNoSeams(shown, what);
+            Save(shown,
+                 std::string("seams_preview_") + m.name + "_" + std::to_string(int(fZoom * 100)));
+        }
     }
 }
 

@@ -16,6 +16,61 @@ bool Same(double a, double b) {
     return std::abs(a - b) <= 1e-6 * (1.0 + std::abs(a) + std::abs(b));
 }
 
+// Twice the signed area of a closed polygon: positive when it turns clockwise on a device
+// whose y grows downward.
+double TwiceArea(const QPolygonF& polygon) {
+    double a = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF& p = polygon[i];
+        const QPointF& q = polygon[(i + 1) % polygon.size()];
+        a += p.x() * q.y() - q.x() * p.y();
+    }
+    return a;
+}
+
+// The pieces of path, each turned to go round the way that the largest piece of like does.
+QPainterPath TurnedLike(const QPainterPath& path, const QPainterPath& like) {
+    double fLargest = 0;
+    for (const QPolygonF& polygon : like.toSubpathPolygons()) {
+        const double a = TwiceArea(polygon);
+        if (std::abs(a) > std::abs(fLargest)) {
+            fLargest = a;
+        }
+    }
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    QPainterPath piece;
+    auto flush = [&] {
+        if (piece.elementCount() == 0) {
+            return;
+        }
+        const QList<QPolygonF> polygons = piece.toSubpathPolygons();
+        const double a = polygons.isEmpty() ? 0 : TwiceArea(polygons.front());
+        out.addPath(a * fLargest < 0 ? piece.toReversed() : piece);
+        piece = QPainterPath();
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement:
+                flush();
+                piece.moveTo(e);
+                break;
+            case QPainterPath::LineToElement:
+                piece.lineTo(e);
+                break;
+            case QPainterPath::CurveToElement:
+                piece.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;  // read with its curve
+        }
+    }
+    flush();
+    return out;
+}
+
 using CIntervals = std::vector<std::pair<double, double>>;
 
 // The intervals in order, overlapping and touching ones merged.
@@ -543,11 +598,15 @@ void CSeamPlanner::Plan() {
             }
         }
     }
-    // What reaches out lies outside the fill, beside its edges: one more part of its outline.
+    // What reaches out lies outside the fill, beside its edges: one more part of its outline,
+    // each piece turning the same way round as the fill. A viewer that sums what each edge
+    // covers of a pixel before it applies the fill rule (as Qt's own rasteriser does, in the
+    // print preview) then finds an edge they share cancelled out; pieces that turned the
+    // other way would add it twice, a seam of the colour beneath.
     for (CFill& f : m_fills) {
         if (!f.extra.isEmpty()) {
             f.path.setFillRule(Qt::OddEvenFill);
-            f.path.addPath(f.extra);
+            f.path.addPath(TurnedLike(f.extra, f.path));
         }
     }
 }
