@@ -350,6 +350,18 @@ TEST(PainterSeams, SvgPicturesHaveNoSeamsAtAnyResolution) {
     }
 }
 
+// A file of the renderer's rasterised at every resolution: a PDF page's middle, some 80
+// cells of the largest maze, or a whole SVG picture.
+void ExpectNoSeamsAtAnyResolution(const QString& file, const std::string& ext, const QString& dir) {
+    for (const int dpi : kResolutions) {
+        const std::string what = ext + " at " + std::to_string(dpi) + " dpi";
+        const QImage img = ext == "pdf" ? RasterisePdf(file, dpi, 2.5, 2.5, dir, 2.9, 4.6)
+                                        : RasteriseSvg(file, dpi / 96.0, dir);
+        ASSERT_FALSE(img.isNull()) << what;
+        ExpectNoSeams(img, what);
+    }
+}
+
 // The renderer's own files, end to end.
 TEST(PainterSeams, RendererPdfAndSvgHaveNoSeams) {
     CTempDir scratch;
@@ -363,15 +375,28 @@ TEST(PainterSeams, RendererPdfAndSvgHaveNoSeams) {
             tool.start(kRenderTool, {"--size", size, "--seed", "7", "-o", file});
             ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0)
                 << "tressaline-render failed: " << tool.readAllStandardError().toStdString();
-            for (const int dpi : kResolutions) {
-                const std::string what = std::string(ext) + " at " + std::to_string(dpi) + " dpi";
-                // The middle of an A4 sheet: some 80 cells of the largest maze.
-                const QImage img = std::string(ext) == "pdf"
-                                       ? RasterisePdf(file, dpi, 2.5, 2.5, dir, 2.9, 4.6)
-                                       : RasteriseSvg(file, dpi / 96.0, dir);
-                ASSERT_FALSE(img.isNull()) << what;
-                ExpectNoSeams(img, what);
-            }
+            ExpectNoSeamsAtAnyResolution(file, ext, dir);
+        }
+    }
+}
+
+// Worksheets of several mazes a page, where the mazes are small and thin walls are drawn
+// at the least width that prints.
+TEST(PainterSeams, WorksheetsHaveNoSeams) {
+    CTempDir scratch;
+    ASSERT_FALSE(scratch.m_path.empty());
+    const QString dir = QString::fromStdString(scratch.m_path.string());
+    for (const char* perPage : {"4", "6"}) {
+        for (const char* style : {"colour", "ink"}) {
+            SCOPED_TRACE(std::string(perPage) + " a page, " + style);
+            const QString file = dir + "/sheet.pdf";
+            QProcess tool;
+            tool.start(kRenderTool,
+                       {"--size", "18x24", "--seed", "11", "--count", perPage, "--per-page",
+                        perPage, "--style", style, "--line-weight", "0.5", "-o", file});
+            ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0)
+                << "tressaline-render failed: " << tool.readAllStandardError().toStdString();
+            ExpectNoSeamsAtAnyResolution(file, "pdf", dir);
         }
     }
 }

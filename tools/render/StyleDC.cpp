@@ -15,36 +15,39 @@ CStyleDC::~CStyleDC() {
     m_pTarget->SelectObject(m_pTargetBrush);
 }
 
+// Tools are kept by what they were asked as, not by what the style makes of them: two tools
+// of the program's that the style makes alike (a thin and a thick pen at the least width,
+// two colours that print the same) stay two tools for the target, which then sees every
+// change of tool that the program makes. (A device context that gathers the calls of one
+// figure, from a change of tools until they are back, would otherwise end a figure part way.)
 CPen* CStyleDC::StyledPen(const CPen& pen) {
-    const int nWidth = pen.GetStyle() == PS_NULL ? pen.GetWidth() : m_strokes.Width(pen.GetWidth());
-    const COLORREF clr = m_style.Map(pen.GetColor());
-    for (const auto& p : m_pens) {
-        if (p->GetStyle() == pen.GetStyle() && p->GetWidth() == nWidth && p->GetColor() == clr) {
-            return p.get();
+    for (const CStyledPen& p : m_pens) {
+        if (p.nStyle == pen.GetStyle() && p.nWidth == pen.GetWidth() && p.clr == pen.GetColor()) {
+            return p.pStyled.get();
         }
     }
+    const int nWidth = pen.GetStyle() == PS_NULL ? pen.GetWidth() : m_strokes.Width(pen.GetWidth());
     auto p = std::make_unique<CPen>();
-    if (!p->CreatePen(pen.GetStyle(), nWidth, clr)) {
+    if (!p->CreatePen(pen.GetStyle(), nWidth, m_style.Map(pen.GetColor()))) {
         // The tool that could not be made is drawn with the one asked for, unstyled.
         return const_cast<CPen*>(&pen);
     }
-    m_pens.push_back(std::move(p));
-    return m_pens.back().get();
+    m_pens.push_back({pen.GetStyle(), pen.GetWidth(), pen.GetColor(), std::move(p)});
+    return m_pens.back().pStyled.get();
 }
 
 CBrush* CStyleDC::StyledBrush(const CBrush& brush) {
-    const COLORREF clr = m_style.Map(brush.GetColor());
-    for (const auto& b : m_brushes) {
-        if (b->GetColor() == clr) {
-            return b.get();
+    for (const CStyledBrush& b : m_brushes) {
+        if (b.clr == brush.GetColor()) {
+            return b.pStyled.get();
         }
     }
     auto b = std::make_unique<CBrush>();
-    if (!b->CreateSolidBrush(clr)) {
+    if (!b->CreateSolidBrush(m_style.Map(brush.GetColor()))) {
         return const_cast<CBrush*>(&brush);
     }
-    m_brushes.push_back(std::move(b));
-    return m_brushes.back().get();
+    m_brushes.push_back({brush.GetColor(), std::move(b)});
+    return m_brushes.back().pStyled.get();
 }
 
 void CStyleDC::DoSetMapMode(int nMapMode) {

@@ -34,7 +34,8 @@ protected:
 
 private:
     // The style's tool for a tool of the program's, made once and kept while this device
-    // context lives, so that the target always sees the same tool for the same one.
+    // context lives, so that the target always sees the same tool for the same one, and
+    // different tools for different ones.
     CPen* StyledPen(const CPen& pen);
     CBrush* StyledBrush(const CBrush& brush);
 
@@ -43,6 +44,17 @@ private:
     CStrokeRule m_strokes;
     CPen* m_pTargetPen;
     CBrush* m_pTargetBrush;
-    std::vector<std::unique_ptr<CPen>> m_pens;
-    std::vector<std::unique_ptr<CBrush>> m_brushes;
+    // The styled tools, each with the tool of the program's that it stands for.
+    struct CStyledPen {
+        int nStyle;
+        int nWidth;
+        COLORREF clr;
+        std::unique_ptr<CPen> pStyled;
+    };
+    struct CStyledBrush {
+        COLORREF clr;
+        std::unique_ptr<CBrush> pStyled;
+    };
+    std::vector<CStyledPen> m_pens;
+    std::vector<CStyledBrush> m_brushes;
 };
