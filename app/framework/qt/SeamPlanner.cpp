@@ -71,6 +71,106 @@ QPainterPath TurnedLike(const QPainterPath& path, const QPainterPath& like) {
     return out;
 }
 
+// The points by which a straight edge from p to q goes around strip, which lies along it
+// outside the outline: false if it does not lie along the edge, within its ends.
+bool Detour(QPointF p, QPointF q, const QRectF& strip, QPointF detour[4], double* pFrom) {
+    const bool bAlongX = Same(p.y(), q.y());
+    const bool bAlongY = Same(p.x(), q.x());
+    if (bAlongX == bAlongY) {
+        return false;  // slanted, or no length
+    }
+    const double fAt = bAlongX ? p.y() : p.x();
+    const double fLow = bAlongX ? strip.top() : strip.left();
+    const double fHigh = bAlongX ? strip.bottom() : strip.right();
+    if (!Same(fAt, fLow) && !Same(fAt, fHigh)) {
+        return false;
+    }
+    const double fOuter = Same(fAt, fLow) ? fHigh : fLow;
+    const double a = bAlongX ? p.x() : p.y();
+    const double b = bAlongX ? q.x() : q.y();
+    const double s0 = bAlongX ? strip.left() : strip.top();
+    const double s1 = bAlongX ? strip.right() : strip.bottom();
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    if ((s0 < lo && !Same(s0, lo)) || (s1 > hi && !Same(s1, hi))) {
+        return false;
+    }
+    // In the edge's direction: the near end of the strip first.
+    const double first = a < b ? s0 : s1;
+    const double last = a < b ? s1 : s0;
+    auto at = [&](double along, double across) {
+        return bAlongX ? QPointF(along, across) : QPointF(across, along);
+    };
+    detour[0] = at(first, fAt);
+    detour[1] = at(first, fOuter);
+    detour[2] = at(last, fOuter);
+    detour[3] = at(last, fAt);
+    *pFrom = std::abs(first - a);
+    return true;
+}
+
+// path with its straight edges going around the strips that lie along them; the strips that
+// lie along none are added to pLoose.
+QPainterPath Spliced(const QPainterPath& path, const std::vector<QRectF>& strips,
+                     std::vector<QRectF>* pLoose) {
+    std::vector<bool> used(strips.size(), false);
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    auto to = [&](QPointF p) {
+        const QPointF c = out.currentPosition();
+        if (!Same(c.x(), p.x()) || !Same(c.y(), p.y())) {
+            out.lineTo(p);
+        }
+    };
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement:
+                out.moveTo(e);
+                last = e;
+                break;
+            case QPainterPath::LineToElement: {
+                struct CHit {
+                    double fFrom;
+                    QPointF points[4];
+                };
+                std::vector<CHit> hits;
+                for (std::size_t n = 0; n < strips.size(); ++n) {
+                    CHit hit{};
+                    if (!used[n] && Detour(last, e, strips[n], hit.points, &hit.fFrom)) {
+                        used[n] = true;
+                        hits.push_back(hit);
+                    }
+                }
+                std::sort(hits.begin(), hits.end(),
+                          [](const CHit& x, const CHit& y) { return x.fFrom < y.fFrom; });
+                for (const CHit& hit : hits) {
+                    for (const QPointF& p : hit.points) {
+                        to(p);
+                    }
+                }
+                to(e);
+                last = e;
+                break;
+            }
+            case QPainterPath::CurveToElement:
+                out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                last = path.elementAt(i + 2);
+                i += 2;
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+        }
+    }
+    for (std::size_t n = 0; n < strips.size(); ++n) {
+        if (!used[n]) {
+            pLoose->push_back(strips[n]);
+        }
+    }
+    return out;
+}
+
 using CIntervals = std::vector<std::pair<double, double>>;
 
 // The intervals in order, overlapping and touching ones merged.
@@ -275,20 +375,22 @@ void CSeamPlanner::JoinInside() {
                         DrawnBetween(into.nOrder, m_fills[j].nOrder, rect, m_fills[j].colour)) {
                         continue;
                     }
+                    CFill& f = m_fills[j];
+                    f.bChanged = true;
+                    if (into.bRect) {
+                        f.strips.push_back(rect.intersected(into.box));
+                        continue;
+                    }
                     QPainterPath strip;
                     QPolygonF inside;
-                    if (into.bRect) {
-                        strip.addRect(rect.intersected(into.box));
-                    } else if (into.bSector && InSector(into.sector, rect, bVertical, &inside)) {
+                    if (into.bSector && InSector(into.sector, rect, bVertical, &inside)) {
                         strip.addPolygon(inside);
                         strip.closeSubpath();
                     } else {
                         strip.addRect(rect);
                         strip = strip.intersected(into.shape);
                     }
-                    CFill& f = m_fills[j];
                     f.extra = f.extra.isEmpty() ? strip : f.extra.united(strip);
-                    f.bChanged = true;
                 }
             }
         }
@@ -403,7 +505,7 @@ bool CSeamPlanner::Holds(const CFill& a, const CFill& b) const {
 
 bool CSeamPlanner::IsRectangle(int n, QRectF* pRect) const {
     const CFill& f = m_fills[static_cast<std::size_t>(n)];
-    if (!f.bRect || f.bCut || !f.extra.isEmpty()) {
+    if (!f.bRect || f.bCut || !f.extra.isEmpty() || !f.strips.empty()) {
         return false;
     }
     *pRect = f.grown;
@@ -577,9 +679,7 @@ void CSeamPlanner::Plan() {
                 if (bWholeSide) {
                     f.grown = f.grown.united(out);
                 } else {
-                    QPainterPath extra;
-                    extra.addRect(out);
-                    f.extra = f.extra.isEmpty() ? extra : f.extra.united(extra);
+                    f.strips.push_back(out);
                 }
                 f.bChanged = true;
             }
@@ -603,7 +703,27 @@ void CSeamPlanner::Plan() {
     // covers of a pixel before it applies the fill rule (as Qt's own rasteriser does, in the
     // print preview) then finds an edge they share cancelled out; pieces that turned the
     // other way would add it twice, a seam of the colour beneath.
+    // A strip that lies along a straight edge of the outline goes into the outline itself, a
+    // detour of the edge around it: fewer points to write than a part of its own. Strips
+    // that overlap each other, or lie along no one edge, become parts.
     for (CFill& f : m_fills) {
+        std::vector<QRectF> along;
+        std::vector<QRectF> loose;
+        for (std::size_t i = 0; i < f.strips.size(); ++i) {
+            bool bOverlaps = false;
+            for (std::size_t j = 0; j < f.strips.size() && !bOverlaps; ++j) {
+                bOverlaps = i != j && f.strips[i].intersects(f.strips[j]);
+            }
+            (bOverlaps ? loose : along).push_back(f.strips[i]);
+        }
+        if (!along.empty()) {
+            f.path = Spliced(f.path, along, &loose);
+        }
+        for (const QRectF& r : loose) {
+            QPainterPath part;
+            part.addRect(r);
+            f.extra = f.extra.isEmpty() ? part : f.extra.united(part);
+        }
         if (!f.extra.isEmpty()) {
             f.path.setFillRule(Qt::OddEvenFill);
             f.path.addPath(TurnedLike(f.extra, f.path));

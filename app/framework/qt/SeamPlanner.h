@@ -96,9 +96,10 @@ private:
         int nOrder = 0;  // place among the fills and strokes, in drawing order
         QRectF box;      // the outline's bounding box
         QPainterPath path;
-        QPainterPath extra;  // what it reaches out with, beside its edges
-        QRectF grown;        // a rectangle with what it reaches out with over whole sides
-        bool bCut = false;   // a later fill was cut out of it
+        QPainterPath extra;          // what it reaches out with, beside its edges
+        std::vector<QRectF> strips;  // the same, where it is a rectangle
+        QRectF grown;                // a rectangle with what it reaches out with over whole sides
+        bool bCut = false;           // a later fill was cut out of it
         std::vector<std::size_t> cutBy;  // the fills cut out of it, each once
         bool bChanged = false;
     };
