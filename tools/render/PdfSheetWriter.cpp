@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kPdfDpi = 200;
+
 class CPdfSheetWriter : public CSheetWriter {
 public:
     explicit CPdfSheetWriter(const CPdfSetup& setup) : m_setup(setup) {}
@@ -28,6 +30,10 @@ public:
             pInto = m_pDated.get();
         }
         m_pWriter = std::make_unique<QPdfWriter>(pInto);
+        // Page coordinates in 1/200 inch rather than Qt's 1/1200: the writer prints every
+        // coordinate of a figure, and numbers a sixth as large make shorter pages to write
+        // and to compress. The mazes are drawn scaled to their slots, so nothing is coarser.
+        m_pWriter->setResolution(kPdfDpi);
         m_pWriter->setTitle(m_setup.strTitle);
         m_pWriter->setCreator(QStringLiteral("tressaline-render"));
         const QPageSize page(m_setup.bLetter ? QPageSize::Letter : QPageSize::A4);

@@ -637,8 +637,9 @@ void CPainterDC::DrawSeamless() {
     const QPaintDevice* pDevice = m_pPainter->device();
     const double fPixel72 =
         (pDevice != nullptr ? pDevice->logicalDpiX() : CMapping::kDefaultDpi) / 72.0 / fScale;
-    const double fReachX = std::max(2 * m_mapping.ScaleX(), fPixel72);
-    const double fReachY = std::max(2 * m_mapping.ScaleY(), fPixel72);
+    // Whole device units, so that grown rectangles keep whole-number corners to write.
+    const double fReachX = std::ceil(std::max(2 * m_mapping.ScaleX(), fPixel72));
+    const double fReachY = std::ceil(std::max(2 * m_mapping.ScaleY(), fPixel72));
     // Where the group's first point lies on the device; the plan is made around the origin.
     const QPointF offset = ToPoint(m_mapping.Corner(m_first));
 
