@@ -208,6 +208,12 @@ void ExpectLike(const QImage& img, const QImage& reference, const std::string& w
                                << " pixels of a figure differ, the first " << like.first;
 }
 
+// A scratch folder for one test, named as Qt names files; empty when it could not be made.
+struct CScratch {
+    CTempDir temp;
+    QString dir = QString::fromStdString(temp.m_path.string());
+};
+
 // A 24x32 maze and a 6x8 one, each in a view whose printed page holds it whole.
 struct CMaze {
     const char* name;
@@ -244,9 +250,9 @@ QImage DrawPaper(CScene& scene, int dpi, double fWidth, double fHeight, QPointF 
 TEST(PainterSeams, PrintedPagesHaveNoSeamsAtAnyResolution) {
     for (const CMaze& m : kMazes) {
         SCOPED_TRACE(m.name);
-        CTempDir scratch;
-        ASSERT_FALSE(scratch.m_path.empty());
-        const QString dir = QString::fromStdString(scratch.m_path.string());
+        const CScratch scratch;
+        const QString& dir = scratch.dir;
+        ASSERT_FALSE(dir.isEmpty());
         CScene scene(m);
         // Printed as the framework prints, on a printer that writes a PDF file; the whole
         // sheet, so that the picture starts at its corner.
@@ -285,9 +291,9 @@ TEST(PainterSeams, ScaledPdfPagesHaveNoSeamsAtAnyResolution) {
     const QPointF offset(0.313, 0.271);  // inches
     for (const CMaze& m : kMazes) {
         SCOPED_TRACE(m.name);
-        CTempDir scratch;
-        ASSERT_FALSE(scratch.m_path.empty());
-        const QString dir = QString::fromStdString(scratch.m_path.string());
+        const CScratch scratch;
+        const QString& dir = scratch.dir;
+        ASSERT_FALSE(dir.isEmpty());
         CScene scene(m);
         const QString pdf = dir + "/scaled.pdf";
         const double fWidth = m.cx / 100.0 * kScale + offset.x();
@@ -315,9 +321,9 @@ TEST(PainterSeams, ScaledPdfPagesHaveNoSeamsAtAnyResolution) {
 TEST(PainterSeams, SvgPicturesHaveNoSeamsAtAnyResolution) {
     for (const CMaze& m : kMazes) {
         SCOPED_TRACE(m.name);
-        CTempDir scratch;
-        ASSERT_FALSE(scratch.m_path.empty());
-        const QString dir = QString::fromStdString(scratch.m_path.string());
+        const CScratch scratch;
+        const QString& dir = scratch.dir;
+        ASSERT_FALSE(dir.isEmpty());
         CScene scene(m);
         const QString svg = dir + "/maze.svg";
         {
@@ -364,9 +370,9 @@ void ExpectNoSeamsAtAnyResolution(const QString& file, const std::string& ext, c
 
 // The renderer's own files, end to end.
 TEST(PainterSeams, RendererPdfAndSvgHaveNoSeams) {
-    CTempDir scratch;
-    ASSERT_FALSE(scratch.m_path.empty());
-    const QString dir = QString::fromStdString(scratch.m_path.string());
+    const CScratch scratch;
+    const QString& dir = scratch.dir;
+    ASSERT_FALSE(dir.isEmpty());
     for (const char* size : {"24x32", "6x8"}) {
         SCOPED_TRACE(size);
         for (const char* ext : {"pdf", "svg"}) {
@@ -383,9 +389,9 @@ TEST(PainterSeams, RendererPdfAndSvgHaveNoSeams) {
 // Worksheets of several mazes a page, where the mazes are small and thin walls are drawn
 // at the least width that prints.
 TEST(PainterSeams, WorksheetsHaveNoSeams) {
-    CTempDir scratch;
-    ASSERT_FALSE(scratch.m_path.empty());
-    const QString dir = QString::fromStdString(scratch.m_path.string());
+    const CScratch scratch;
+    const QString& dir = scratch.dir;
+    ASSERT_FALSE(dir.isEmpty());
     for (const char* perPage : {"4", "6"}) {
         for (const char* style : {"colour", "ink"}) {
             SCOPED_TRACE(std::string(perPage) + " a page, " + style);

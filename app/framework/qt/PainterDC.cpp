@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -185,15 +186,29 @@ QPointF EllipsePoint(const CDeviceRect& rect, double fDegrees) {
     return QPointF(c.x + rect.Width() / 2 * std::cos(f), c.y - rect.Height() / 2 * std::sin(f));
 }
 
+// A polygon's points on the device: the corners of their unit squares, where its fill runs,
+// or their centres, where its outline runs.
+QPolygonF PolygonCorners(const CMapping& m, const CPoint* lpPoints, int nCount) {
+    QPolygonF corners(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        corners[i] = ToPoint(m.Corner(lpPoints[i]));
+    }
+    return corners;
+}
+
+QPolygonF PolygonCentres(const CMapping& m, const CPoint* lpPoints, int nCount) {
+    QPolygonF centres(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        centres[i] = ToPoint(m.Centre(lpPoints[i]));
+    }
+    return centres;
+}
+
 void StrokePolygon(QPainter& p, const CMapping& m, const QPen& pen, const CPoint* lpPoints,
                    int nCount) {
     if (pen.style() != Qt::NoPen) {
-        QPolygonF outline(nCount);
-        for (int i = 0; i < nCount; ++i) {
-            outline[i] = ToPoint(m.Centre(lpPoints[i]));
-        }
         QPainterPath stroke;
-        stroke.addPolygon(outline);
+        stroke.addPolygon(PolygonCentres(m, lpPoints, nCount));
         stroke.closeSubpath();
         StrokePath(p, pen, stroke);
     }
@@ -201,12 +216,8 @@ void StrokePolygon(QPainter& p, const CMapping& m, const QPen& pen, const CPoint
 
 void DrawPolygon(QPainter& p, const CMapping& m, const QPen& pen, const QBrush& brush,
                  const CPoint* lpPoints, int nCount) {
-    QPolygonF inside(nCount);
-    for (int i = 0; i < nCount; ++i) {
-        inside[i] = ToPoint(m.Corner(lpPoints[i]));
-    }
     QPainterPath fill;
-    fill.addPolygon(inside);
+    fill.addPolygon(PolygonCorners(m, lpPoints, nCount));
     fill.closeSubpath();
     fill.setFillRule(Qt::OddEvenFill);
     FillPath(p, brush, fill);
@@ -653,11 +664,12 @@ void CPainterDC::DrawSeamless() {
     }
     const CSeamPlanCache::CEntry* pEntry =
         m_pSeamPlans != nullptr ? m_pSeamPlans->Find(key, &m_drawnFills, offset) : nullptr;
-    CSeamPlanCache::CEntry made{CSeamPlanner(fReachX, fReachY), {}};
+    std::optional<CSeamPlanCache::CEntry> made;  // planned here, when none was found
     if (pEntry == nullptr) {
-        PlanSeams(offset, &made.plan, &made.fillOfCall);
-        pEntry =
-            m_pSeamPlans != nullptr ? m_pSeamPlans->Insert(std::move(key), std::move(made)) : &made;
+        made.emplace(CSeamPlanCache::CEntry{CSeamPlanner(fReachX, fReachY), {}});
+        PlanSeams(offset, &made->plan, &made->fillOfCall);
+        pEntry = m_pSeamPlans != nullptr ? m_pSeamPlans->Insert(std::move(key), std::move(*made))
+                                         : &*made;
     }
     Replay(*m_pPainter, -1, &pEntry->plan, &pEntry->fillOfCall, offset);
     NoteDrawnFills();
@@ -720,13 +732,8 @@ void CPainterDC::PlanSeams(QPointF offset, CSeamPlanner* pPlan, std::vector<int>
                 break;
             }
             case kOpPolygon: {
-                QPolygonF corners(c.nCount);
+                const QPolygonF corners = PolygonCorners(m_mapping, c.pPoints, c.nCount);
                 std::vector<QPointF> edges;
-                std::vector<QPointF> centres;
-                for (int i = 0; i < c.nCount; ++i) {
-                    corners[i] = ToPoint(m_mapping.Corner(c.pPoints[i]));
-                    centres.push_back(ToPoint(m_mapping.Centre(c.pPoints[i])));
-                }
                 for (int i = 0; i < c.nCount; ++i) {
                     edges.push_back(corners[i]);
                     edges.push_back(corners[(i + 1) % c.nCount]);
@@ -737,8 +744,10 @@ void CPainterDC::PlanSeams(QPointF offset, CSeamPlanner* pPlan, std::vector<int>
                 shape.setFillRule(Qt::OddEvenFill);
                 nFill = plan.AddFill(shape, brush.color().rgb(), edges, false);
                 if (bPen) {
-                    centres.push_back(centres.front());
-                    plan.AddStroke(centres, halfWidth(pen), false);
+                    const QPolygonF centres = PolygonCentres(m_mapping, c.pPoints, c.nCount);
+                    std::vector<QPointF> around(centres.begin(), centres.end());
+                    around.push_back(centres.front());
+                    plan.AddStroke(around, halfWidth(pen), false);
                 }
                 break;
             }
@@ -768,11 +777,7 @@ void CPainterDC::NoteDrawnFills() {
         } else if (c.nOp == kOpPie) {
             NoteDrawnFill(ToRect(m_mapping.Interior(box)));
         } else if (c.nOp == kOpPolygon) {
-            QPolygonF corners(c.nCount);
-            for (int i = 0; i < c.nCount; ++i) {
-                corners[i] = ToPoint(m_mapping.Corner(c.pPoints[i]));
-            }
-            NoteDrawnFill(corners.boundingRect());
+            NoteDrawnFill(PolygonCorners(m_mapping, c.pPoints, c.nCount).boundingRect());
         }
     });
 }
