@@ -1,7 +1,7 @@
 // The About box: dialog template 100, nothing read back from it.
 #pragma once
 
-#include "app/framework/Dialog.h"
+#include "framework/Dialog.h"
 
 class CAboutDialog : public CDialog {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/framework/WinApp.h"
+#include "framework/WinApp.h"
 
 class CTressalineApp : public CWinApp {
 public:

@@ -4,10 +4,10 @@
 #include <QApplication>
 
 #include "app/Tressaline.h"
-#include "app/framework/Platform.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
-#include "app/framework/qt/QtPlatform.h"
+#include "framework/Platform.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+#include "framework/qt/QtPlatform.h"
 #include "res/Resources.h"
 
 int main(int argc, char** argv) {

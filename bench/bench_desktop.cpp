@@ -24,13 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/framework/FrameWnd.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
-#include "app/framework/qt/PainterDC.h"
-#include "app/framework/qt/PictureCache.h"
-#include "app/framework/qt/QtFrameWindow.h"
-#include "app/framework/qt/QtPlatform.h"
+#include "framework/FrameWnd.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+#include "framework/qt/PainterDC.h"
+#include "framework/qt/PictureCache.h"
+#include "framework/qt/QtFrameWindow.h"
+#include "framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/QtProgramSupport.h"

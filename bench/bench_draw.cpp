@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "app/framework/qt/PainterDC.h"
-#include "app/framework/qt/PictureCache.h"
+#include "framework/qt/PainterDC.h"
+#include "framework/qt/PictureCache.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "view/TressalineView.h"

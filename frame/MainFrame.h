@@ -2,7 +2,7 @@
 // after every size change, and answers Help > Instructions and Help > Price.
 #pragma once
 
-#include "app/framework/FrameWnd.h"
+#include "framework/FrameWnd.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/framework/Document.h"
+#include "framework/Document.h"
 
 // Cell codes. An ordinary passage cell is the sum of its opening bits (1 to 15).
 constexpr std::int32_t CELL_EMPTY = 0;

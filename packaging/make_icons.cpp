@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/framework/Resources.h"
-#include "app/framework/qt/QtResources.h"
+#include "framework/Resources.h"
+#include "framework/qt/QtResources.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // About dialog template, the two icons and the version block.
 #pragma once
 
-#include "app/framework/Resources.h"
+#include "framework/Resources.h"
 
 // The whole set, to be handed to AfxSetResourceSet before the application starts.
 const CResourceSet& TressalineResources();

@@ -1,7 +1,7 @@
 // Resource and command ids of the program.
 #pragma once
 
-#include "app/framework/AfxRes.h"
+#include "framework/AfxRes.h"
 
 #define IDR_MAINFRAME 128
 #define IDI_ABOUT 130

@@ -2,7 +2,7 @@
 // wide between 3 and 7 tenths, so that neighbouring cells that open toward each other join.
 #include <initializer_list>
 
-#include "app/framework/DC.h"
+#include "framework/DC.h"
 #include "maze/TressalineDoc.h"
 #include "view/TressalineView.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/framework/DC.h"
-#include "app/framework/PrintInfo.h"
-#include "app/framework/WinApp.h"
+#include "framework/DC.h"
+#include "framework/PrintInfo.h"
+#include "framework/WinApp.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // paints every interior cell; carries three commands that drive the generator step by step.
 #pragma once
 
-#include "app/framework/View.h"
+#include "framework/View.h"
 
 class CTressalineDoc;
 class CDC;

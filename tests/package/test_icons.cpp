@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <string>
 
-#include "app/framework/Resources.h"
+#include "framework/Resources.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 

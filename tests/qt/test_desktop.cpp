@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/FrameWnd.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
-#include "app/framework/qt/QtDialogWindow.h"
-#include "app/framework/qt/QtFrameWindow.h"
-#include "app/framework/qt/QtPlatform.h"
-#include "app/framework/qt/QtResources.h"
+#include "framework/FrameWnd.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+#include "framework/qt/QtDialogWindow.h"
+#include "framework/qt/QtFrameWindow.h"
+#include "framework/qt/QtPlatform.h"
+#include "framework/qt/QtResources.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/ModalWidget.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/qt/PainterDC.h"
+#include "framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "view/TressalineView.h"

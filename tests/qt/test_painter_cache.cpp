@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/PrintInfo.h"
-#include "app/framework/RecordingDC.h"
-#include "app/framework/qt/PainterDC.h"
-#include "app/framework/qt/PictureCache.h"
-#include "app/framework/qt/QtPrinterDC.h"
+#include "framework/PrintInfo.h"
+#include "framework/RecordingDC.h"
+#include "framework/qt/PainterDC.h"
+#include "framework/qt/PictureCache.h"
+#include "framework/qt/QtPrinterDC.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "tests/support/TempDir.h"

@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/PrintInfo.h"
-#include "app/framework/qt/PainterDC.h"
-#include "app/framework/qt/QtPrinterDC.h"
-#include "app/framework/qt/SeamPlanner.h"
+#include "framework/PrintInfo.h"
+#include "framework/qt/PainterDC.h"
+#include "framework/qt/QtPrinterDC.h"
+#include "framework/qt/SeamPlanner.h"
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakeMazeScene.h"
 #include "tests/support/TempDir.h"

@@ -38,11 +38,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/framework/FrameWnd.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
-#include "app/framework/qt/QtFrameWindow.h"
-#include "app/framework/qt/QtPlatform.h"
+#include "framework/FrameWnd.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+#include "framework/qt/QtFrameWindow.h"
+#include "framework/qt/QtPlatform.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/PrivatePrintServer.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/PrintInfo.h"
-#include "app/framework/Resources.h"
-#include "app/framework/View.h"
+#include "framework/Dialog.h"
+#include "framework/FrameWnd.h"
+#include "framework/PrintInfo.h"
+#include "framework/Resources.h"
+#include "framework/View.h"
 
 namespace {
 HWND H(CFakePlatform::Window* w) {

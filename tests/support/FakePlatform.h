@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Platform.h"
-#include "app/framework/RecordingDC.h"
+#include "framework/Platform.h"
+#include "framework/RecordingDC.h"
 
 class CWnd;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/framework/Resources.h"
+#include "framework/Resources.h"
 #include "res/Resources.h"
 
 namespace {

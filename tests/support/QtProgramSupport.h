@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/framework/qt/QtPlatform.h"
+#include "framework/qt/QtPlatform.h"
 
 // Chooses the offscreen platform unless QT_QPA_PLATFORM names one. Call it before the
 // application is made.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/framework/WinApp.h"
+#include "framework/WinApp.h"
 #include "tests/support/QtProgramSupport.h"
 #include "tests/support/QtTestIsolation.h"
 

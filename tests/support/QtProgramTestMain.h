@@ -3,7 +3,7 @@
 // them up, the tests run, and the program's application state is ended.
 #pragma once
 
-#include "app/framework/qt/QtPlatform.h"
+#include "framework/qt/QtPlatform.h"
 
 // The platform that main() installed, for the tests.
 extern CQtPlatform* g_pPlatform;

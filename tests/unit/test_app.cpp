@@ -15,9 +15,9 @@
 
 #include "app/AboutDialog.h"
 #include "app/Tressaline.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Object.h"
 #include "frame/MainFrame.h"
+#include "framework/DocTemplate.h"
+#include "framework/Object.h"
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"

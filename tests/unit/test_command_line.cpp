@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/Tressaline.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
 #include "res/Resources.h"
 #include "tests/support/TempDir.h"
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/Tressaline.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/PrintInfo.h"
-#include "app/framework/View.h"
+#include "framework/FrameWnd.h"
+#include "framework/PrintInfo.h"
+#include "framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/Archive.h"
-#include "app/framework/File.h"
-#include "app/framework/View.h"
+#include "framework/Archive.h"
+#include "framework/File.h"
+#include "framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/TempDir.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Exception.h"
-#include "app/framework/RecordingDC.h"
+#include "framework/Exception.h"
+#include "framework/RecordingDC.h"
 #include "maze/TressalineDoc.h"
 #include "view/TressalineView.h"
 

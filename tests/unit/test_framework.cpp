@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/framework/Archive.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
-#include "app/framework/File.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/View.h"
-#include "app/framework/WinApp.h"
+#include "framework/Archive.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/File.h"
+#include "framework/FrameWnd.h"
+#include "framework/View.h"
+#include "framework/WinApp.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TempDir.h"
 

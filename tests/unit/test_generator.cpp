@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/View.h"
+#include "framework/View.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/MazeInvariants.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Mapping.h"
+#include "framework/Mapping.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/framework/OutputFile.h"
+#include "framework/OutputFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {

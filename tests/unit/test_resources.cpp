@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/Tressaline.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/FrameWnd.h"
 #include "frame/MainFrame.h"
+#include "framework/DocTemplate.h"
+#include "framework/FrameWnd.h"
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Exception.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/PrintInfo.h"
-#include "app/framework/WinApp.h"
+#include "framework/DocTemplate.h"
+#include "framework/Exception.h"
+#include "framework/FrameWnd.h"
+#include "framework/PrintInfo.h"
+#include "framework/WinApp.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/FakePlatform.h"

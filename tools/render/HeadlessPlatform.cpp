@@ -1,7 +1,7 @@
 #include "tools/render/HeadlessPlatform.h"
 
-#include "app/framework/DC.h"
-#include "app/framework/FrameWnd.h"
+#include "framework/DC.h"
+#include "framework/FrameWnd.h"
 
 CHeadlessPlatform::CHeadlessPlatform() = default;
 CHeadlessPlatform::~CHeadlessPlatform() = default;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/framework/Platform.h"
+#include "framework/Platform.h"
 
 class CHeadlessPlatform : public IPlatform {
 public:

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 #include "tools/render/MazeGradeTable.h"
 #include "tools/render/MazeSize.h"
 

@@ -7,8 +7,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-#include "app/framework/DC.h"
-#include "app/framework/qt/PainterDC.h"
+#include "framework/DC.h"
+#include "framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
 #include "tools/render/StyleDC.h"
 #include "view/TressalineView.h"

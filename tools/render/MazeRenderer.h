@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 #include "maze/MazeSolver.h"
 #include "tools/render/HeadlessPlatform.h"
 #include "tools/render/MazeSize.h"

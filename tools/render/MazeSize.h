@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class CTressalineDoc;
 

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QPen>
 
-#include "app/framework/qt/PainterDC.h"
+#include "framework/qt/PainterDC.h"
 #include "tools/render/MazeRenderer.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QSize>
 #include <QString>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 #include "tools/render/MazeSize.h"
 #include "tools/render/RenderStyle.h"
 

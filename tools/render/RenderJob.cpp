@@ -9,8 +9,8 @@
 
 #include <QPainter>
 
-#include "app/framework/OutputFile.h"
-#include "app/framework/qt/QtOutputDevice.h"
+#include "framework/OutputFile.h"
+#include "framework/qt/QtOutputDevice.h"
 #include "maze/TressalineDoc.h"
 #include "tools/render/MazeGrade.h"
 #include "tools/render/SheetWriter.h"

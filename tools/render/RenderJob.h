@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 #include "maze/MazeSolver.h"
 #include "tools/render/MazeRenderer.h"
 #include "tools/render/PageComposer.h"

@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 // Stroke widths of the walls, in logical units: the painter's width times fScale, rounded,
 // and kept from nMin to nMax.

@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QString>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class QIODevice;
 class QPainter;

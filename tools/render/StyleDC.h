@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/framework/DC.h"
+#include "framework/DC.h"
 #include "tools/render/RenderStyle.h"
 
 class CStyleDC : public CDC {

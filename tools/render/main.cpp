@@ -14,7 +14,7 @@
 #include <QGuiApplication>
 #include <QHashSeed>
 
-#include "app/framework/OutputFile.h"
+#include "framework/OutputFile.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderJob.h"
 #include "tools/render/RenderOptions.h"

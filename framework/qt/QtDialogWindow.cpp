@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "QtResources.h"
-#include "app/framework/Dialog.h"
-#include "app/framework/Resources.h"
+#include "framework/Dialog.h"
+#include "framework/Resources.h"
 
 CQtDialogWindow::CQtDialogWindow(CDialog* pDialog, const CDialogRes& dialog, QWidget* pParent)
     : QDialog(pParent), m_pDialog(pDialog) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "app/framework/Platform.h"
+#include "framework/Platform.h"
 
 class QMenu;
 class QSettings;

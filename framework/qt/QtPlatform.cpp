@@ -17,10 +17,10 @@
 #include "QtMenuCmdUI.h"
 #include "QtResources.h"
 #include "QtViewWindow.h"
-#include "app/framework/Dialog.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/Resources.h"
-#include "app/framework/WinApp.h"
+#include "framework/Dialog.h"
+#include "framework/FrameWnd.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
 
 namespace {
 // Show commands beyond the framework's own.

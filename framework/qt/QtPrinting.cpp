@@ -14,11 +14,11 @@
 
 #include "QtPlatform.h"
 #include "QtPrinterDC.h"
-#include "app/framework/Document.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/PrintInfo.h"
-#include "app/framework/View.h"
-#include "app/framework/WinApp.h"
+#include "framework/Document.h"
+#include "framework/FrameWnd.h"
+#include "framework/PrintInfo.h"
+#include "framework/View.h"
+#include "framework/WinApp.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "PictureCache.h"
-#include "app/framework/DC.h"
-#include "app/framework/Mapping.h"
+#include "framework/DC.h"
+#include "framework/Mapping.h"
 
 class QPainterPath;
 class CSeamPlanner;

@@ -13,7 +13,7 @@
 
 #include "QtPlatform.h"
 #include "QtResources.h"
-#include "app/framework/Resources.h"
+#include "framework/Resources.h"
 
 namespace {
 // How long after the first show the opening size is fitted to newly known decorations:

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QTimer>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class CQtPlatform;
 struct CMenuRes;

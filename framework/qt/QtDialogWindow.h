@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class CDialog;
 struct CDialogRes;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <string>
 
-#include "app/framework/Resources.h"
+#include "framework/Resources.h"
 
 // A text for display: the line breaks of the resources ("\n\r", "\r\n", a lone "\r") become
 // one "\n" each.

@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-#include "app/framework/CmdTarget.h"
+#include "framework/CmdTarget.h"
 
 class QAction;
 

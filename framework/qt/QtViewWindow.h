@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class CQtPlatform;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Afx.h"
+#include "framework/Afx.h"
 
 class COutputFile {
 public:

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 
-#include "app/framework/WinApp.h"
+#include "framework/WinApp.h"
 
 namespace {
 constexpr UINT MB_ICONASTERISK = 0x0040;  // the information icon

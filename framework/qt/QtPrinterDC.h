@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "PainterDC.h"
-#include "app/framework/OutputFile.h"
+#include "framework/OutputFile.h"
 
 class QPrinter;
 

@@ -5,7 +5,7 @@
 
 #include <QIODevice>
 
-#include "app/framework/OutputFile.h"
+#include "framework/OutputFile.h"
 
 class CQtOutputDevice : public QIODevice {
 public:
