@@ -3,19 +3,10 @@
 #include <bit>
 
 namespace {
-// Per direction (0 east, 1 north, 2 west, 3 south): column and row change.
-constexpr int kDx[4] = {1, 0, -1, 0};
-constexpr int kDy[4] = {0, -1, 0, 1};
 constexpr int kNorth = 1;
 constexpr int kSouth = 3;
 constexpr int kUnseen = -2;  // a parent value: the walk has not reached the place
 
-constexpr std::int32_t Bit(int d) {
-    return 1 << d;
-}
-constexpr int Back(int d) {
-    return (d + 2) & 3;
-}
 constexpr bool IsPassage(std::int32_t nCode) {
     return nCode >= 1 && nCode <= 15;
 }
@@ -35,37 +26,17 @@ constexpr int LayerOf(int nPlace) {
 }
 }  // namespace
 
-BOOL CMazeSolver::IsInterior(int nCol, int nRow) const {
-    return nCol >= 2 && nCol <= m_pDoc->m_nCols - 3 && nRow >= 2 && nRow <= m_pDoc->m_nRows - 3;
-}
-
 BOOL CMazeSolver::Opens(int nPlace, int d) const {
-    const std::int32_t nCode = m_pDoc->m_aCell[RowOf(nPlace)][ColOf(nPlace)];
-    if (nCode == CELL_CROSSING) {
-        // The over passage runs east-west (even directions), the under one north-south.
-        return (d % 2 == 0) == (LayerOf(nPlace) == LAYER_OVER);
-    }
-    return IsPassage(nCode) && LayerOf(nPlace) == LAYER_OVER && (nCode & Bit(d)) != 0;
+    return CMazeWalker::Opens(*m_pDoc, CPlace{ColOf(nPlace), RowOf(nPlace), LayerOf(nPlace)}, d);
 }
 
 int CMazeSolver::Next(int nPlace, int d) const {
-    if (!Opens(nPlace, d)) {
+    CPlace next;
+    if (!CMazeWalker::Step(*m_pDoc, CPlace{ColOf(nPlace), RowOf(nPlace), LayerOf(nPlace)}, d,
+                           next)) {
         return -1;
     }
-    const int nCol = ColOf(nPlace) + kDx[d];
-    const int nRow = RowOf(nPlace) + kDy[d];
-    if (!IsInterior(nCol, nRow)) {
-        return -1;
-    }
-    const std::int32_t nCode = m_pDoc->m_aCell[nRow][nCol];
-    if (nCode == CELL_CROSSING) {
-        // Straight on: arriving along the east-west axis is the over passage.
-        return Index(nCol, nRow, d % 2 == 0 ? LAYER_OVER : LAYER_UNDER);
-    }
-    if (IsPassage(nCode) && (nCode & Bit(Back(d))) != 0) {
-        return Index(nCol, nRow, LAYER_OVER);
-    }
-    return -1;
+    return Index(next.nCol, next.nRow, next.nLayer);
 }
 
 void CMazeSolver::Count() {
@@ -118,14 +89,12 @@ BOOL CMazeSolver::Solve(const CTressalineDoc& doc) {
     }
     Count();
 
-    const int nExitCol = doc.m_nCols - 3;
-    const int nExitRow = doc.m_nRows - 3;
     // Entering through the north opening, or leaving through the south one, of a crossing
     // would use its under passage.
-    const int nStart = Index(2, 2, doc.m_aCell[2][2] == CELL_CROSSING ? LAYER_UNDER : LAYER_OVER);
-    const int nGoal =
-        Index(nExitCol, nExitRow,
-              doc.m_aCell[nExitRow][nExitCol] == CELL_CROSSING ? LAYER_UNDER : LAYER_OVER);
+    const CPlace entrance = CMazeWalker::Entrance(doc);
+    const CPlace exit = CMazeWalker::Exit(doc);
+    const int nStart = Index(entrance.nCol, entrance.nRow, entrance.nLayer);
+    const int nGoal = Index(exit.nCol, exit.nRow, exit.nLayer);
     const BOOL bEntrance = Opens(nStart, kNorth);
     const BOOL bExit = Opens(nGoal, kSouth);
 

@@ -5,22 +5,18 @@
 // leaves to the south. Everything lives in fixed arrays; nothing recurses or allocates.
 #pragma once
 
+#include "maze/MazeWalker.h"
 #include "maze/TressalineDoc.h"
 
 class CMazeSolver {
 public:
     // Layers of a place: an ordinary cell and the over passage of a crossing share layer 0.
-    static constexpr int LAYER_OVER = 0;
-    static constexpr int LAYER_UNDER = 1;
+    static constexpr int LAYER_OVER = CMazeWalker::LAYER_OVER;
+    static constexpr int LAYER_UNDER = CMazeWalker::LAYER_UNDER;
     // Every cell of the array, twice.
     static constexpr int MAX_PLACES = MAX_GRID * MAX_GRID * 2;
 
-    struct CPlace {
-        int nCol = 0;
-        int nRow = 0;
-        int nLayer = LAYER_OVER;  // LAYER_UNDER: the north-south passage beneath a crossing
-        friend constexpr bool operator==(const CPlace&, const CPlace&) = default;
-    };
+    using CPlace = CMazePlace;
 
     struct CStats {
         int nCrossings = 0;       // crossing cells (each is two places)
@@ -61,7 +57,6 @@ private:
     int m_nPath = 0;
     CStats m_stats;
 
-    BOOL IsInterior(int nCol, int nRow) const;
     // The place beyond p in direction d (0 east, 1 north, 2 west, 3 south), or -1 when p
     // does not open that way or the cell beyond is not a place that opens back.
     int Next(int nPlace, int d) const;
