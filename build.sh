@@ -17,7 +17,7 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev libgl-dev libdeflate-dev
           xvfb xauth poppler-utils librsvg2-bin xdotool x11-utils imagemagick openbox wmctrl
           clang libclang-rt-14-dev
-          desktop-file-utils appstream dpkg-dev file man-db groff-base
+          desktop-file-utils appstream dpkg-dev file man-db groff-base lintian
           cups-daemon cups-client)
 
 install_missing() {
@@ -29,8 +29,27 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # While another package manager holds the dpkg lock, apt-get waits for it (up to ten
+    # minutes) instead of failing at once. apt-get has no such wait for the lock of the
+    # package lists that "update" takes: that is tried again every five seconds while the
+    # error names that lock (the path stands in the message in every language).
+    local wait=(-o DPkg::Lock::Timeout=600) err attempt status
+    err=$(mktemp)
+    for attempt in $(seq 120); do
+        status=0
+        "${sudo[@]}" apt-get "${wait[@]}" update 2>"$err" || status=$?
+        cat "$err" >&2
+        [ "$status" -eq 0 ] && break
+        if [ "$attempt" -eq 120 ] || ! grep -q 'lists/lock' "$err"; then
+            rm -f "$err"
+            return "$status"
+        fi
+        echo "Waiting for the package lists' lock..." >&2
+        sleep 5
+    done
+    rm -f "$err"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get "${wait[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 configure_and_build() {  # configure_and_build DIR "TARGET..." [CMAKE OPTIONS...]

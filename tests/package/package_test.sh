@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a build directory and checks it: its control fields and
-# that its dependencies are installed, exactly the files it should hold, then, installed,
+# that its dependencies are installed, exactly the files it should hold, its copyright file
+# and changelog, lintian's verdict (no error, no warning), then, installed,
 # both programs from their installed paths (the renderer writes a PNG; the desktop program
 # starts on a virtual display, shows the installed icon under the class that its desktop
 # entry names and ends through File > Exit), the desktop entry, the metainfo and the man
@@ -10,10 +11,10 @@
 #
 # The package is unpacked into a scratch folder; with TRESSALINE_CI=1, as root, on a
 # machine where it is not installed yet, it is installed with dpkg -i instead and removed
-# afterwards. Needs cpack, dpkg-deb, desktop-file-validate (desktop-file-utils),
+# afterwards. Needs cpack, dpkg-deb, lintian, desktop-file-validate (desktop-file-utils),
 # appstreamcli (appstream), man (man-db), file, xvfb-run, xdotool, xprop, convert
-# (imagemagick), col (bsdextrautils, with man-db). Prints one line per check; exits nonzero
-# when a check fails.
+# (imagemagick), col (bsdextrautils, with man-db), gzip. Prints one line per check; exits
+# nonzero when a check fails.
 set -uo pipefail
 
 build=$(realpath "${1:?usage: $0 BUILD_DIR VERSION}")
@@ -21,8 +22,8 @@ version=${2:?usage: $0 BUILD_DIR VERSION}
 
 if [ -z "${TRESSALINE_IN_XVFB:-}" ]; then
     missing=()
-    for tool in cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli man file \
-                col xvfb-run xdotool xprop convert od; do
+    for tool in cpack dpkg-deb dpkg-query lintian desktop-file-validate appstreamcli man \
+                file col xvfb-run xdotool xprop convert od gzip; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     if [ ${#missing[@]} -ne 0 ]; then
@@ -126,11 +127,22 @@ expected=$(printf '%s\n' ./usr/bin/tressaline ./usr/bin/tressaline-render \
     ./usr/share/applications/tressaline.desktop \
     "${icons[@]}" ./usr/share/icons/hicolor/scalable/apps/tressaline.svg \
     ./usr/share/metainfo/com.example.tressaline.metainfo.xml \
-    ./usr/share/man/man1/tressaline.1.gz ./usr/share/man/man1/tressaline-render.1.gz | sort)
+    ./usr/share/man/man1/tressaline.1.gz ./usr/share/man/man1/tressaline-render.1.gz \
+    ./usr/share/doc/tressaline/copyright ./usr/share/doc/tressaline/changelog.gz \
+    ./usr/share/lintian/overrides/tressaline | sort)
 check "the files of the package" "$expected" \
     "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
 check "every file is owned by root" "" \
     "$(dpkg-deb -c "$deb" | awk '$2 != "root/root" { print $6 " " $2 }')"
+
+# lintian: no error and no warning (an error it is told to overlook carries its reason in
+# the package's overrides); what it only notes is shown.
+lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"
+status=$?
+sed 's/^/     lintian: /' "$scratch/lintian.log"
+[ "$status" -eq 0 ] || cat "$scratch/lintian.err"
+check "lintian: no error or warning" "" "$(grep '^[EW]: ' "$scratch/lintian.log")"
+check "lintian's exit status" 0 "$status"
 
 # ---------------------------------------------------------------------------------------
 # Installed: into the system (CI) or unpacked into a scratch root.
@@ -167,6 +179,21 @@ check "scalable icon" "SVG Scalable Vector Graphics image" \
 bare() { env -i PATH=/usr/bin:/bin HOME="$scratch" timeout 30 "$@"; }
 check "installed tressaline --version" "tressaline $version" \
     "$(bare "$root/usr/bin/tressaline" --version | head -1)"
+
+# The copyright file in the machine-readable format, naming the holder and year of the
+# program's own copyright line; the changelog's newest entry is this version, compressed as
+# gzip -9n makes it (the same text gives the same bytes).
+doc=$root/usr/share/doc/tressaline
+check "copyright: the machine-readable format" \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$(head -1 "$doc/copyright")"
+notice=$(bare "$root/usr/bin/tressaline" --version | sed -n 2p)
+check "copyright: the program's notice" "Copyright: ${notice#Copyright (C) }" \
+    "$(grep '^Copyright: ' "$doc/copyright")"
+check "changelog: the newest entry is this version" 1 \
+    "$(gzip -dc "$doc/changelog.gz" | head -1 | grep -c "^tressaline ($version) ")"
+gzip -dc "$doc/changelog.gz" | gzip -9n >"$scratch/changelog.gz"
+check "changelog: compressed as gzip -9n" "" "$(cmp "$doc/changelog.gz" "$scratch/changelog.gz" 2>&1)"
 check "installed tressaline-render --version" "tressaline-render $version" \
     "$(bare "$root/usr/bin/tressaline-render" --version | head -1)"
 bare "$root/usr/bin/tressaline-render" --seed 1 -o "$scratch/maze.png"
