@@ -6,8 +6,8 @@
 // before anything that comes after them; the builder's blend, exact to the level; and which
 // pictures the budget keeps.
 //
-// Pictures of whole figures agree when at most 0.5% of the pixels compared differ, none by more than 2
-// levels in any channel.
+// Pictures of whole figures agree when at most 0.5% of the pixels compared differ, none by
+// more than 2 levels in any channel.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
