@@ -632,7 +632,8 @@ TEST(PictureCache, PendingCallsAreDrawnBeforeWhatComesAfterThem) {
 
 // A call that covers a pixel in part, after one that covered it whole, is blended into the
 // picture exactly as the raster engine blends the two calls one after the other: every
-// level of the pixel beneath (one row each) against every coverage (one column each).
+// level of the first call's colour (one row each) against every coverage of the second (one
+// column each).
 TEST(PictureCache, PartCoverageBlendsExactlyAsTheRasterEngine) {
     constexpr int kSide = 256;
     QImage whole(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
