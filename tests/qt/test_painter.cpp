@@ -1,6 +1,7 @@
 // The painter device context on real images: what each drawing call sets on the output,
 // every cell figure probed at points that must hold a given colour, whole generated mazes,
-// and the printed picture (hundredths of an inch, y upward) as the screen picture scaled.
+// the printed picture (hundredths of an inch, y upward) as the screen picture scaled, and
+// groups of calls on a vector target, where fills of one colour meet without seams.
 // Every picture is saved under the build tree's pictures/ folder for a look.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -829,6 +832,98 @@ TEST(PainterDC, GeneratedMazesOnScreenAndOnPaper) {
         ExpectMazeCells(paper, scene.Doc(), m.unit, m.left, m.top, 3);
         ExpectSeamlessJoins(paper, scene.Doc(), m.unit, m.left, m.top, 3);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Vector targets: a group of calls recorded into a picture, as a PDF or SVG file keeps it,
+// placed by the painter at a fraction of a pixel, then played back by Qt's rasteriser.
+
+// The picture played back onto a light green ground, fZoom pixels to each of its own.
+QImage PlayBack(const QPicture& picture, QSize size, double fZoom) {
+    QImage img = MakeImage(size.width(), size.height(), false, kLightGreen);
+    QPainter painter(&img);
+    painter.scale(fZoom, fZoom);
+    painter.drawPicture(QPointF(0, 0), picture);
+    return img;
+}
+
+// A white polygon, then a white fill that meets it edge to edge, in one group: they meet
+// without a seam of the ground between them.
+TEST(PainterDC, APolygonAndAFillOfOneColourMeetWithoutASeam) {
+    const QPointF offset(0.37, 0.29);
+    constexpr double kScale = 1.7;
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.translate(offset);
+        painter.scale(kScale, kScale);
+        CPainterDC dc(&painter, FALSE);
+        CPen none(PS_NULL, 0, RGB(0, 0, 0));
+        CBrush white(RGB(255, 255, 255));
+        CPen* pOldPen = dc.SelectObject(&none);
+        CBrush* pOldBrush = dc.SelectObject(&white);
+        const CPoint pts[] = {{10, 10}, {30, 10}, {30, 40}, {10, 40}};
+        dc.Polygon(pts, 4);
+        dc.FillSolidRect(30, 10, 20, 30, RGB(255, 255, 255));
+        dc.SelectObject(pOldBrush);
+        dc.SelectObject(pOldPen);
+    }
+    const QImage img = PlayBack(picture, QSize(100, 80), 1.0);
+    Save(img, "vector_polygon_then_fill");
+    // Every pixel wholly inside the two, from x 10 to 50 and y 10 to 40, is white.
+    auto device = [&](double f, double fOffset) { return f * kScale + fOffset; };
+    int nChecked = 0;
+    int nTinted = 0;
+    for (int y = static_cast<int>(std::ceil(device(10, offset.y())));
+         y + 1 <= static_cast<int>(device(40, offset.y())); ++y) {
+        for (int x = static_cast<int>(std::ceil(device(10, offset.x())));
+             x + 1 <= static_cast<int>(device(50, offset.x())); ++x) {
+            ++nChecked;
+            if (At(img, x, y) != kWhite && nTinted++ == 0) {
+                ADD_FAILURE() << "the ground shows through at device pixel " << x << "," << y
+                              << ": " << ColourName(At(img, x, y));
+            }
+        }
+    }
+    EXPECT_EQ(nTinted, 0) << "of " << nChecked << " pixels";
+    EXPECT_GT(nChecked, 1000);
+}
+
+// A fill between two walls that come to its right side reaches over that side into the
+// neighbour by a pixel at 72 dots per inch at least, however the painter scales: less than
+// that, and a coarse viewer shows the edge.
+TEST(PainterDC, AFillReachesOverASideByAPixelAt72DotsPerInch) {
+    QPicture picture;
+    const double fPixel72 = picture.logicalDpiX() / 72.0;  // the picture's pixels
+    // A pixel at 72 dots per inch is then 3.3 units of the device context.
+    const double fScale = fPixel72 / 3.3;
+    {
+        QPainter painter(&picture);
+        painter.scale(fScale, fScale);
+        CPainterDC dc(&painter, FALSE);
+        CPen wall(PS_SOLID, 3, RGB(0, 0, 0));
+        CPen* pOldPen = dc.SelectObject(&wall);
+        dc.FillSolidRect(10, 10, 40, 20, RGB(255, 255, 255));
+        dc.MoveTo(10, 10);
+        dc.LineTo(50, 10);
+        dc.MoveTo(10, 30);
+        dc.LineTo(50, 30);
+        dc.SelectObject(pOldPen);
+    }
+    constexpr double kZoom = 25;  // pixels of the playback to a pixel of the picture
+    const QImage img = PlayBack(picture, QSize(700, 400), kZoom);
+    Save(img, "vector_fill_reach");
+    // Along the middle of the passage, from the side on: white as far as the fill reaches.
+    const int y = static_cast<int>(20 * fScale * kZoom);
+    const int xSide = static_cast<int>(std::ceil(50 * fScale * kZoom));
+    int x = xSide;
+    while (x < img.width() && ColourName(At(img, x, y)) == "white") {
+        ++x;
+    }
+    // The rim's pixel, partly covered, may read as green.
+    const double fReach = (x - xSide + 1) / kZoom;
+    EXPECT_GE(fReach, fPixel72) << "the fill reaches " << fReach
+                                << " pixels over its side, a pixel at 72 dpi is " << fPixel72;
 }
 
 }  // namespace

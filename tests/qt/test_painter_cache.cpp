@@ -2,11 +2,12 @@
 // figure at units 1 to 40 blitted where it was not rasterised, generated mazes at several
 // window sizes on images and on a widget, resizes that change the unit, a small budget;
 // the targets that must keep drawing every call (printed pages, print preview, PDF, SVG,
-// scaled or half-pixel painters) never consult the cache; and calls left pending are drawn
-// before anything that comes after them.
+// scaled or half-pixel painters) never consult the cache; calls left pending are drawn
+// before anything that comes after them; the builder's blend, exact to the level; and which
+// pictures the budget keeps.
 //
-// Pictures agree when at most 0.5% of the pixels compared differ, none by more than 2
-// levels in any channel.
+// Pictures of whole figures agree when at most 0.5% of the pixels compared differ, none by
+// more than 2 levels in any channel.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -623,6 +624,114 @@ TEST(PictureCache, PendingCallsAreDrawnBeforeWhatComesAfterThem) {
             }
             EXPECT_EQ(img.pixel(c.probe) & 0xFFFFFF, c.want & 0xFFFFFF);
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The picture builder's blend, and the cache's budget.
+
+// A call that covers a pixel in part, after one that covered it whole, is blended into the
+// picture exactly as the raster engine blends the two calls one after the other: every
+// level of the first call's colour (one row each) against every coverage of the second (one
+// column each).
+TEST(PictureCache, PartCoverageBlendsExactlyAsTheRasterEngine) {
+    constexpr int kSide = 256;
+    QImage whole(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    QImage part(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kSide; ++y) {
+        QRgb* pWhole = reinterpret_cast<QRgb*>(whole.scanLine(y));
+        QRgb* pPart = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < kSide; ++x) {
+            pWhole[x] = qRgb(y, 255 - y, (7 * y) & 255);
+            pPart[x] = qPremultiply(qRgba(200, 60, 131, x));
+        }
+    }
+    CPictureBuilder builder(whole.size());
+    builder.AddCall(whole);
+    builder.AddCall(part);
+    const CPictureCache::CPicture picture = builder.Finish(QPoint(0, 0));
+    QImage blitted = CheckeredImage(kSide, kSide);
+    QImage drawn = blitted.copy();
+    {
+        QPainter painter(&blitted);
+        for (const CPictureCache::CPiece& piece : picture.pieces) {
+            painter.drawImage(piece.offset, piece.image);
+        }
+    }
+    {
+        QPainter painter(&drawn);
+        painter.drawImage(0, 0, whole);
+        painter.drawImage(0, 0, part);
+    }
+    const CDifference d = Compare(blitted, drawn);
+    EXPECT_EQ(d.nDiffer, 0) << d;
+}
+
+// A picture of one piece, w by h pixels.
+CPictureCache::CPicture PictureOf(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(0, 128, 0, 255));
+    return {{{image, QPoint(0, 0)}}};
+}
+
+CPictureKey KeyOf(int n) {
+    return {0, n};
+}
+
+bool Kept(CPictureCache& cache, int n) {
+    bool bKeep = false;
+    return cache.Find(KeyOf(n), &bKeep) != nullptr;
+}
+
+// A cache that holds eight pictures of 32 by 32, full.
+struct CFullCache {
+    std::size_t nBytes = [] {
+        CPictureCache probe;
+        probe.Insert(KeyOf(0), PictureOf(32, 32));
+        return probe.GetStats().nBytes;  // what one such picture takes of the budget
+    }();
+    CPictureCache cache{8 * nBytes};
+    CFullCache() {
+        for (int n = 1; n <= 8; ++n) {
+            EXPECT_NE(cache.Insert(KeyOf(n), PictureOf(32, 32)), nullptr);
+        }
+        EXPECT_EQ(cache.GetStats().nEntries, 8u);
+        EXPECT_EQ(cache.GetStats().nEvictions, 0);
+    }
+};
+
+// When a new picture would pass the budget, the pictures used longest ago go, down to three
+// quarters of the budget, so that the next few pictures go in without evicting any; the one
+// used last survives, though it was made first.
+TEST(PictureCache, EvictsThePicturesUsedLongestAgoDownToThreeQuartersOfTheBudget) {
+    CFullCache full;
+    CPictureCache& cache = full.cache;
+    ASSERT_TRUE(Kept(cache, 1));  // the first picture made is now the last used
+    ASSERT_NE(cache.Insert(KeyOf(9), PictureOf(32, 32)), nullptr);
+    EXPECT_GT(cache.GetStats().nEvictions, 0);
+    EXPECT_LE(cache.GetStats().nBytes, cache.GetBudget() / 4 * 3);
+    const std::int64_t nEvictions = cache.GetStats().nEvictions;
+    EXPECT_NE(cache.Insert(KeyOf(10), PictureOf(32, 32)), nullptr);
+    EXPECT_EQ(cache.GetStats().nEvictions, nEvictions) << "a picture went for the next one";
+    EXPECT_TRUE(Kept(cache, 1)) << "the picture used last went";
+    EXPECT_FALSE(Kept(cache, 2)) << "the picture used longest ago stayed";
+    for (const int n : {8, 9, 10}) {
+        EXPECT_TRUE(Kept(cache, n)) << "a picture made late went: " << n;
+    }
+}
+
+// A picture larger than a quarter of the budget is not kept, and makes no room for itself.
+TEST(PictureCache, APictureOverAQuarterOfTheBudgetIsNotKept) {
+    CFullCache full;
+    CPictureCache& cache = full.cache;
+    const CPictureCache::CStats before = cache.GetStats();
+    EXPECT_EQ(cache.Insert(KeyOf(9), PictureOf(32, 96)), nullptr);  // three small ones
+    EXPECT_EQ(cache.GetStats().nEntries, before.nEntries);
+    EXPECT_EQ(cache.GetStats().nBytes, before.nBytes);
+    EXPECT_EQ(cache.GetStats().nEvictions, 0);
+    EXPECT_FALSE(Kept(cache, 9));
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_TRUE(Kept(cache, n)) << n;
     }
 }
 

@@ -2,7 +2,8 @@
 // that antialias (pdftoppm, rsvg-convert) at 72 to 600 dots per inch: no seam along the
 // edges where fills meet, neither a hairline of green through a passage nor a light one
 // through the green field; and the figures as they are, pixel class by pixel class against
-// the same page drawn by Qt's own rasteriser.
+// the same page drawn by Qt's own rasteriser. And the planner on small groups: where a fill
+// reaches over a side, and the outline that it is written as.
 //
 // A seam pixel is a pixel between two pixels of a passage (white) or of the green field,
 // across a line, that is itself tinted by what lies beneath: greenish white, or a lighter
@@ -14,8 +15,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPolygonF>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -23,6 +26,7 @@
 #include <QStandardPaths>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -447,6 +451,107 @@ TEST(PainterSeams, ReusedPlansDrawWhatFreshPlansDraw) {
                 << placing.offset.x() << "," << placing.offset.y();
         }
         EXPECT_LT(plans.Plans(), plans.Hits()) << "plans should mostly be reused";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The planner on small groups: a white fill filling 0..100 on both axes, and the walls that
+// come to its right side, x = 100.
+
+constexpr double kReach = 2;  // device units a fill reaches over a side
+
+// A fill's straight edges, corner to corner, closed.
+std::vector<QPointF> EdgesOf(const QPolygonF& corners) {
+    std::vector<QPointF> edges;
+    for (qsizetype i = 0; i < corners.size(); ++i) {
+        edges.push_back(corners[i]);
+        edges.push_back(corners[(i + 1) % corners.size()]);
+    }
+    return edges;
+}
+
+int AddPolygonFill(CSeamPlanner& plan, const QPolygonF& corners, QRgb colour, bool bRect) {
+    QPainterPath shape;
+    shape.addPolygon(corners);
+    shape.closeSubpath();
+    return plan.AddFill(shape, colour, EdgesOf(corners), bRect);
+}
+
+// Whether each figure of path runs once around what it encloses, over no stretch twice.
+bool RunsOnceAround(const QPainterPath& path) {
+    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+        QPainterPath one;
+        one.addPolygon(figure);
+        if (std::abs(one.length() - one.simplified().length()) > 1e-6) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct CPassageCase {
+    const char* name;
+    QPolygonF corners;
+    bool bRect;                 // the fill is a plain rectangle
+    bool bBridge;               // a later grey fill lies along y 40..60 of the side
+    std::vector<double> walls;  // where walls from x = 60 come to the side
+    std::vector<double> open;   // where the fill is to reach over the side, and where not
+    std::vector<double> closed;
+    bool bOneFigure;  // the reach lies along one straight edge: a detour of that edge
+};
+
+// Over each passage between two walls that come to its right side, a fill reaches out a
+// reach deep into the neighbour: along the whole side when the side is several edges, on
+// either side of a later fill of another colour that takes a stretch of it. A reach that
+// lies along one straight edge leaves the outline one figure, and every figure runs once
+// around what it fills: fewer points to write, the same pixels.
+TEST(SeamPlanner, FillsReachOverEveryPassageOfASide) {
+    const QPolygonF square({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    // The side in two edges that meet in the middle of the passage.
+    const QPolygonF split({{0, 0}, {100, 0}, {100, 50}, {100, 100}, {0, 100}});
+    const CPassageCase cases[] = {
+        {"a_polygon_between_two_walls", square, false, false, {0, 100}, {50}, {}, true},
+        {"a_polygon_whose_side_is_two_edges",
+         split,
+         false,
+         false,
+         {0, 100},
+         {25, 50, 75},
+         {},
+         false},
+        {"two_passages_beside_a_later_fill",
+         square,
+         true,
+         true,
+         {0, 40, 60, 100},
+         {20, 80},
+         {50},
+         false},
+    };
+    for (const CPassageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSeamPlanner plan(kReach, kReach);
+        const int nFill = AddPolygonFill(plan, c.corners, kWhite, c.bRect);
+        if (c.bBridge) {
+            AddPolygonFill(plan, QPolygonF({{60, 40}, {100, 40}, {100, 60}, {60, 60}}), 0x808080,
+                           true);
+        }
+        for (const double y : c.walls) {
+            plan.AddStroke({QPointF(60, y), QPointF(100, y)}, 1.5, false);
+        }
+        plan.Plan();
+        const QPainterPath& outline = plan.Outline(nFill);
+        for (const double y : c.open) {
+            EXPECT_TRUE(outline.contains(QPointF(100 + kReach / 2, y))) << "no reach at y " << y;
+        }
+        for (const double y : c.closed) {
+            EXPECT_FALSE(outline.contains(QPointF(100 + kReach / 2, y))) << "a reach at y " << y;
+        }
+        EXPECT_TRUE(outline.contains(QPointF(30, 50)));
+        EXPECT_TRUE(RunsOnceAround(outline));
+        if (c.bOneFigure) {
+            EXPECT_EQ(outline.toSubpathPolygons().size(), 1) << "figures in the outline";
+        }
     }
 }
 
