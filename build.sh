@@ -18,7 +18,7 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth poppler-utils librsvg2-bin xdotool x11-utils imagemagick openbox wmctrl
           clang libclang-rt-14-dev
           desktop-file-utils appstream dpkg-dev file man-db groff-base lintian
-          cups-daemon cups-client)
+          cups-daemon cups-client libcups2-dev)
 
 install_missing() {
     local missing=()

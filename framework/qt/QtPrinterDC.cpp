@@ -1,17 +1,60 @@
 #include "QtPrinterDC.h"
 
+#include <cups/cups.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPrinter>
 
 #include "framework/WinApp.h"
 
 namespace {
 constexpr UINT MB_ICONASTERISK = 0x0040;  // the information icon
+
+// Whether the folder has too little room left for a page: a writer that failed on a full
+// disk leaves no room behind it.
+BOOL FolderIsFull(const std::string& folder) {
+    struct statvfs vfs {};
+    return ::statvfs(folder.c_str(), &vfs) == 0 &&
+                   static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < 256 * 1024
+               ? TRUE
+               : FALSE;
+}
+
+// Why the print system refused the job that ending the painter on a system printer has
+// just sent; empty when it took the job. Qt's print engine writes the pages into a
+// temporary file, sends it through the print system's client library in this thread as the
+// painter ends, and keeps the answer to itself. The library keeps the status of each
+// thread's last request, which is that job's: a printer that is not accepting jobs refuses
+// to create it, and a document that never reached the file (a full temporary folder leaves
+// it empty) is refused when it is sent, after which the library cancels the job.
+std::string RefusedJobReason() {
+    const ipp_status_t status = cupsLastError();
+    if (status < IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        return std::string();
+    }
+    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+        return "it is not accepting jobs";
+    }
+    // The engine's temporary file, where the library makes it.
+    const char* pszTemp = std::getenv("TMPDIR");
+    const std::string folder = pszTemp != nullptr && *pszTemp != '\0' ? pszTemp : "/tmp";
+    if (FolderIsFull(folder)) {
+        return std::string(std::strerror(ENOSPC)) + " in the temporary folder \"" + folder + "\"";
+    }
+    const char* pszMessage = cupsLastErrorString();
+    std::string reason =
+        pszMessage != nullptr && *pszMessage != '\0' ? pszMessage : ippErrorString(status);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();  // the message box's sentence ends with its own full stop
+    }
+    return reason;
+}
 }  // namespace
 
 std::string QtPrintTarget(const QPrinter& printer) {
@@ -41,11 +84,7 @@ std::string PdfFault(const COutputFile& file, const QString& strTarget) {
     if (bWhole) {
         return std::string();
     }
-    // A writer that failed on a full disk leaves no room behind it.
-    struct statvfs vfs {};
-    const QString folder = QFileInfo(strTarget).absolutePath();
-    if (::statvfs(folder.toLocal8Bit().constData(), &vfs) == 0 &&
-        static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < 256 * 1024) {
+    if (FolderIsFull(QFileInfo(strTarget).absolutePath().toLocal8Bit().toStdString())) {
         return std::strerror(ENOSPC);
     }
     return "the file was not written completely";
@@ -82,8 +121,17 @@ std::unique_ptr<CQtPrinterDC> CQtPrinterDC::Begin(QPrinter* pPrinter,
         }
         return nullptr;
     }
+    // Qt's print engine for a system printer is its PDF writer, which sends the file to the
+    // print system as the painter ends; print preview paints into pictures and sends nothing.
+    const QPaintEngine* pEngine = pPrinter->paintEngine();
+    const BOOL bSystemJob = pPrinter->outputFormat() == QPrinter::NativeFormat &&
+                                    pPrinter->outputFileName().isEmpty() && pEngine != nullptr &&
+                                    pEngine->type() == QPaintEngine::Pdf
+                                ? TRUE
+                                : FALSE;
     std::unique_ptr<CQtPrinterDC> pDC(
         new CQtPrinterDC(pPrinter, std::move(pOwnedPrinter), std::move(pPainter)));
+    pDC->m_bSystemJob = bSystemJob;
     pDC->m_strTarget = target;
     pDC->m_strFileName = strFileName;
     pDC->m_pFile = std::move(pFile);
@@ -165,6 +213,14 @@ int CQtPrinterDC::EndDoc() {
     }
     if (!CommitFile()) {
         return -1;
+    }
+    if (m_bSystemJob) {
+        const std::string reason = RefusedJobReason();
+        if (!reason.empty()) {
+            const std::string text = "Cannot print " + m_strTarget + ": " + reason + ".";
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return -1;
+        }
     }
     if (!m_strDoneMessage.empty()) {
         AfxMessageBox(m_strDoneMessage.c_str(), MB_OK | MB_ICONASTERISK);

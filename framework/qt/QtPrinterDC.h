@@ -1,9 +1,10 @@
 // A device context that prints: a painter device context on a QPrinter (a system printer, a
 // PDF file or the pages of print preview). The painter begins on the printer when the
 // device context is made; every page after the first starts a new sheet; EndDoc ends the
-// painter, which hands the job to the printer or finishes the file. A job that goes
-// without EndDoc is aborted, so that nothing half drawn is printed. A PDF file is written
-// whole or not at all: into a temporary beside it, checked, and only then renamed.
+// painter, which hands the job to the printer or finishes the file, and says so when the
+// print system refused the job. A job that goes without EndDoc is aborted, so that nothing
+// half drawn is printed. A PDF file is written whole or not at all: into a temporary beside
+// it, checked, and only then renamed.
 #pragma once
 
 #include <QPainter>
@@ -37,7 +38,8 @@ public:
     int StartDoc(const char* pszDocName) override;
     int StartPage() override;
     int EndPage() override;
-    // Ends the painter; -1, with a message box, when the job could not be finished.
+    // Ends the painter; -1, with a message box, when the job could not be finished or the
+    // print system refused it.
     int EndDoc() override;
     int AbortDoc() override;
 
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<COutputFile> m_pFile;  // the temporary of a PDF file, if any
     QString m_strFileName;                 // the PDF file that it replaces
     std::string m_strTarget;               // where the job prints, for messages
+    BOOL m_bSystemJob = FALSE;             // the job goes to the print system when it ends
 };
 
 // Where a printer prints, for messages: into the PDF file "...", or on the printer "...".

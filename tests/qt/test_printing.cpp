@@ -4,7 +4,10 @@
 // whose pixels are checked. The program itself is also run as a process, with a plugin that
 // answers its boxes.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -1147,6 +1151,162 @@ TEST(PrintServerTest, TheCommandLinePrintsOnTheDefaultPrinterOrTheNamedOneAtItsP
         CheckNewDocumentPage(server.Printed(c.printer), paper, PrintServerOrigin());
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList());
     }
+}
+
+// A job that the print system refuses fails the command line with a box that names the
+// printer and the reason; one that it takes is printed, or waits in the queue of a stopped
+// printer until the printer is started again.
+TEST(PrintServerTest, TheCommandLineFailsWithABoxWhenThePrinterRefusesTheJob) {
+    CPrivatePrintServer server({{QStringLiteral("Desk"), true},
+                                {QStringLiteral("Shut"), false, false},
+                                {QStringLiteral("Paused"), false, true, true}});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("start.maze"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a maze");
+    }
+    struct Case {
+        const char* pszName;
+        QString printer;
+        int nExitCode;
+        QString box;       // caption|text of the one box, if any
+        QStringList jobs;  // every job that the server has been sent so far, and its state
+    };
+    const Case kCases[] = {
+        {"a printer that takes the job",
+         QStringLiteral("Desk"),
+         0,
+         {},
+         {QStringLiteral("Desk-1 completed")}},
+        {"a printer not accepting jobs",
+         QStringLiteral("Shut"),
+         1,
+         QStringLiteral(
+             "Tressaline|Cannot print on the printer \"Shut\": it is not accepting jobs."),
+         {QStringLiteral("Desk-1 completed")}},
+        {"a stopped printer",
+         QStringLiteral("Paused"),
+         0,
+         {},
+         {QStringLiteral("Desk-1 completed"), QStringLiteral("Paused-2 pending")}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const ProgramRun run =
+            RunProgram(kProgramStyle + QStringList{QStringLiteral("/pt"), file, c.printer},
+                       dir.path(), server.Environment(QProcessEnvironment::systemEnvironment()));
+        EXPECT_EQ(run.nExitCode, c.nExitCode) << run.output.toStdString();
+        EXPECT_EQ(run.boxes.join(u'\n').toStdString(),
+                  c.box.isEmpty() ? std::string() : "BOX " + c.box.toStdString())
+            << run.output.toStdString();
+        QString error;
+        EXPECT_EQ(server.JobStates(&error).join(u' ').toStdString(),
+                  c.jobs.join(u' ').toStdString())
+            << error.toStdString() << "\n"
+            << server.LogTail().toStdString();
+        EXPECT_EQ(QFile::exists(server.Printed(c.printer)), c.printer == QStringLiteral("Desk"));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+    }
+    CheckNewDocumentPage(server.Printed(QStringLiteral("Desk")),
+                         QPageSize(QPageSize::A4).sizePixels(kDpi), PrintServerOrigin());
+}
+
+// Whether the tests run in CI, which runs them as the superuser.
+bool InCi() {
+    const char* psz = std::getenv("TRESSALINE_CI");
+    return psz != nullptr && *psz != '\0' && *psz != '0';
+}
+
+// A small file system of the test's own, full: a tmpfs mounted over a scratch folder in a
+// mount namespace that only this thread and the processes it starts see.
+class CFullFolder {
+public:
+    CFullFolder() {
+        if (!m_dir.isValid()) {
+            m_error = "cannot make a scratch folder";
+            return;
+        }
+        const QByteArray path = QFile::encodeName(m_dir.path());
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tressaline-test", path.constData(), "tmpfs", MS_NOSUID, "size=1m,mode=0777") !=
+                0) {
+            m_error = std::string("cannot mount a small file system: ") + std::strerror(errno);
+            return;
+        }
+        m_bMounted = true;
+        struct statvfs vfs {};
+        QFile filler(m_dir.filePath(QStringLiteral("filler")));
+        if (::statvfs(path.constData(), &vfs) != 0 || !filler.open(QIODevice::WriteOnly) ||
+            filler.write(QByteArray(static_cast<qsizetype>(vfs.f_bavail * vfs.f_frsize), 'f')) !=
+                static_cast<qint64>(vfs.f_bavail * vfs.f_frsize) ||
+            !filler.flush()) {
+            m_error = "cannot fill the small file system";
+        }
+    }
+    ~CFullFolder() {
+        if (m_bMounted) {
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        }
+    }
+    CFullFolder(const CFullFolder&) = delete;
+    CFullFolder& operator=(const CFullFolder&) = delete;
+
+    const std::string& Error() const { return m_error; }
+    QString Path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_bMounted = false;
+    std::string m_error;
+};
+
+// The page goes to the print system through a temporary file in the temporary folder: on
+// a full disk that file stays empty, the print system refuses it, and the command line
+// fails with a box that says why and leaves nothing behind.
+TEST(PrintServerTest, AFullTemporaryFolderFailsWithABoxAndPrintsNothing) {
+    if (::geteuid() != 0) {
+        if (InCi()) {
+            FAIL() << "mounting a small file system needs the superuser, and CI runs as root";
+        }
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    }
+    CPrivatePrintServer server({{QStringLiteral("Desk"), true}});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("start.maze"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a maze");
+    }
+    const CFullFolder full;
+    ASSERT_EQ(full.Error(), "");
+    QProcessEnvironment env = server.Environment(QProcessEnvironment::systemEnvironment());
+    env.insert(QStringLiteral("TMPDIR"), full.Path());
+    const ProgramRun run =
+        RunProgram(kProgramStyle + QStringList{QStringLiteral("/pt"), file, QStringLiteral("Desk")},
+                   dir.path(), env);
+    EXPECT_EQ(run.nExitCode, 1) << run.output.toStdString();
+    EXPECT_EQ(
+        run.boxes.join(u'\n').toStdString(),
+        QStringLiteral("BOX Tressaline|Cannot print on the printer \"Desk\": No space left on "
+                       "device in the temporary folder \"%1\".")
+            .arg(full.Path())
+            .toStdString())
+        << run.output.toStdString();
+    QString error;
+    EXPECT_EQ(server.JobStates(&error).join(u' ').toStdString(), "Desk-1 canceled")
+        << error.toStdString() << "\n"
+        << server.LogTail().toStdString();
+    EXPECT_FALSE(QFile::exists(server.Printed(QStringLiteral("Desk"))));
+    EXPECT_EQ(QDir(full.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("filler")});
 }
 
 // The suite's own tests that print, or open the print dialogs, run on a machine whose

@@ -4,10 +4,11 @@
 // state and logs in the folder too. Its printers are PDF printers: each keeps the last
 // document it printed, unchanged, in a file of the folder, and describes A4 and US letter
 // paper with printable areas of its own, so that a page shows where the printable area
-// began. Processes see it through CUPS_SERVER (Environment()); the server ends with the
-// object.
+// began. A printer may also be made not accepting jobs, or stopped (its jobs wait). Processes
+// see it through CUPS_SERVER (Environment()); the server ends with the object.
 #pragma once
 
+#include <cups/cups.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -32,6 +33,8 @@ public:
     struct Printer {
         QString name;
         bool bDefault = false;
+        bool bAccepting = true;  // false: the server refuses every job sent to it
+        bool bStopped = false;   // true: jobs wait in its queue and are not printed
     };
 
     // The printable area that every printer of the server describes, as margins in points
@@ -64,6 +67,9 @@ public:
         ::chmod(Path("bin/pass").toLocal8Bit().constData(), 0755);
         ::chmod(Path("printers.conf").toLocal8Bit().constData(), 0600);
         for (const Printer& printer : printers) {
+            if (printer.bStopped) {
+                m_stopped.push_back(printer.name);
+            }
             if (!Write("ppd/" + printer.name.toStdString() + ".ppd", Ppd(printer.name))) {
                 return;
             }
@@ -121,6 +127,63 @@ public:
         return jobs;
     }
 
+    // The jobs that the server has been sent and what became of each, as "printer-number
+    // state" (pending, held, processing, stopped, canceled, aborted or completed), oldest
+    // first. Waits until no job is printing or waiting to print, except on a stopped
+    // printer, where jobs wait until the printer is started again.
+    QStringList JobStates(QString* pError = nullptr) const {
+        QStringList states;
+        QElapsedTimer timer;
+        timer.start();
+        for (bool bBusy = true; bBusy;) {
+            states.clear();
+            bBusy = false;
+            http_t* pHttp = httpConnect2(Socket().toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC,
+                                         HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr);
+            if (pHttp == nullptr) {
+                if (pError != nullptr) {
+                    *pError = QStringLiteral("cannot reach the print server");
+                }
+                return {};
+            }
+            cups_job_t* pJobs = nullptr;
+            const int nJobs = cupsGetJobs2(pHttp, &pJobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+            if (nJobs < 0 && pError != nullptr) {
+                *pError = QStringLiteral("cannot list the jobs: ") +
+                          QString::fromLocal8Bit(cupsLastErrorString());
+            }
+            std::vector<const cups_job_t*> jobs;
+            for (int i = 0; i < nJobs; ++i) {
+                jobs.push_back(&pJobs[i]);
+            }
+            // Numbered in the order the server took them.
+            std::sort(jobs.begin(), jobs.end(),
+                      [](const cups_job_t* a, const cups_job_t* b) { return a->id < b->id; });
+            for (const cups_job_t* pJob : jobs) {
+                const QString dest = QString::fromLocal8Bit(pJob->dest);
+                states.push_back(QStringLiteral("%1-%2 %3")
+                                     .arg(dest)
+                                     .arg(pJob->id)
+                                     .arg(QString::fromLatin1(JobStateName(pJob->state))));
+                bBusy = bBusy || pJob->state == IPP_JSTATE_PROCESSING ||
+                        (pJob->state == IPP_JSTATE_PENDING && !m_stopped.contains(dest));
+            }
+            cupsFreeJobs(nJobs, pJobs);
+            httpClose(pHttp);
+            // A job is printed within moments; the limit only ends a wait for a broken server.
+            if (bBusy && timer.elapsed() > 30000) {
+                if (pError != nullptr) {
+                    *pError = QStringLiteral("jobs still printing: ") + states.join(u' ');
+                }
+                break;
+            }
+            if (bBusy) {
+                QThread::msleep(20);
+            }
+        }
+        return states;
+    }
+
     // The file holding the last document that printer printed.
     QString Printed(const QString& printer) const {
         return Path(QStringLiteral("out/%1.pdf").arg(printer).toStdString());
@@ -137,6 +200,26 @@ public:
     }
 
 private:
+    static const char* JobStateName(ipp_jstate_t state) {
+        switch (state) {
+            case IPP_JSTATE_PENDING:
+                return "pending";
+            case IPP_JSTATE_HELD:
+                return "held";
+            case IPP_JSTATE_PROCESSING:
+                return "processing";
+            case IPP_JSTATE_STOPPED:
+                return "stopped";
+            case IPP_JSTATE_CANCELED:
+                return "canceled";
+            case IPP_JSTATE_ABORTED:
+                return "aborted";
+            case IPP_JSTATE_COMPLETED:
+                return "completed";
+        }
+        return "unknown";
+    }
+
     QString Path(const std::string& name) const {
         return m_root + u'/' + QString::fromStdString(name);
     }
@@ -190,8 +273,9 @@ private:
             const std::string name = printer.name.toStdString();
             const char* pszTag = printer.bDefault ? "DefaultPrinter" : "Printer";
             text += std::string("<") + pszTag + " " + name + ">\nInfo " + name +
-                    "\nDeviceURI file://" + Root() + "/out/" + name +
-                    ".pdf\nState Idle\nAccepting Yes\nShared No\n</" + pszTag + ">\n";
+                    "\nDeviceURI file://" + Root() + "/out/" + name + ".pdf\nState " +
+                    (printer.bStopped ? "Stopped" : "Idle") + "\nAccepting " +
+                    (printer.bAccepting ? "Yes" : "No") + "\nShared No\n</" + pszTag + ">\n";
         }
         return text;
     }
@@ -305,4 +389,5 @@ private:
     QString m_root;
     QProcess m_process;
     std::string m_error;
+    QStringList m_stopped;  // the printers whose jobs wait
 };
