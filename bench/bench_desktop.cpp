@@ -22,7 +22,6 @@
 #include <QImage>
 #include <QWindow>
 #include <cstdio>
-#include <cstdlib>
 
 #include "framework/FrameWnd.h"
 #include "framework/Resources.h"
@@ -131,7 +130,7 @@ QSize OuterSize(benchmark::State& state) {
 // Every generation starts from its own seed; each benchmark runs through the same seeds.
 class CSeeds {
 public:
-    void Next() { std::srand(m_nSeed++); }
+    void Next() { g_pDesktop->pDoc->m_random.Seed(m_nSeed++); }
 
 private:
     unsigned m_nSeed = 1;
@@ -218,7 +217,7 @@ void BM_BaselineGenerateOnly(benchmark::State& state) {
 // Baseline: the repaint alone, of a maze generated once beforehand.
 void BM_BaselineRepaintOnly(benchmark::State& state) {
     SetWindowSize(state, OuterSize(state));
-    std::srand(1);
+    g_pDesktop->pDoc->m_random.Seed(1);
     g_pDesktop->pDoc->OnMazeGenerate();
     QCoreApplication::processEvents();
     const int nPaintsBefore = g_pDesktop->paints.m_nPaints;
@@ -246,7 +245,7 @@ void BM_BaselineGenerateThenRepaint(benchmark::State& state) {
 void BM_RepaintFlushed(benchmark::State& state) {
     SetWindowSize(state, OuterSize(state));
     const bool bCache = state.range(2) != 0;
-    std::srand(1);
+    g_pDesktop->pDoc->m_random.Seed(1);
     g_pDesktop->pDoc->OnMazeGenerate();
     QCoreApplication::processEvents();
     const bool bDefault = CPainterDC::GetPictureCacheDefault();

@@ -1,7 +1,8 @@
 // Maze > Generate at each size level, beside two baselines: the same generation with a
 // plain start scan that tests every interior cell in turn (the same mazes from the same
-// draws), and as many rand() calls as a generation at that level makes and nothing else.
-// The ratio to the rand() baseline is what the generator costs on top of its random source.
+// draws), and as many draws from the document's random sequence as a generation at that
+// level makes and nothing else. The ratio to that baseline is what the generator costs on
+// top of its random source.
 // Compare in one run with interleaved repetitions, e.g. with --benchmark_filter=/8
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
 // bench/gen_vs_yardstick.sh sets generation beside the plain C++ yardstick in the same way.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "maze/RandomSequence.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/PlainGenerator.h"
@@ -26,7 +28,7 @@ constexpr UINT kSizeIds[] = {ID_SIZE_6X8,   ID_SIZE_9X12,  ID_SIZE_12X16, ID_SIZ
                              ID_SIZE_18X24, ID_SIZE_21X28, ID_SIZE_24X32};
 constexpr unsigned kSeed = 1;
 
-// The mean number of rand() calls of one generation at a level, over 200 seeds.
+// The mean number of values one generation at a level draws, over 200 seeds.
 double MeanDraws(int nLevel) {
     static double s_aMean[9] = {};
     if (s_aMean[nLevel] == 0) {
@@ -35,9 +37,9 @@ double MeanDraws(int nLevel) {
         pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
         long nTotal = 0;
         for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-            std::srand(seed);
+            pDoc->m_random.Seed(seed);
             pDoc->OnMazeGenerate();
-            const long n = DrawsSince(seed, 10'000'000);
+            const long n = DrawsSince(pDoc->m_random, seed, 10'000'000);
             if (n < 0) {
                 std::abort();  // cannot happen: a generation draws a few thousand values
             }
@@ -58,10 +60,10 @@ void SetCounters(benchmark::State& state, int nLevel) {
 
 void BM_Generate(benchmark::State& state) {
     const int nLevel = static_cast<int>(state.range(0));
-    MeanDraws(nLevel);  // measured before timing; it reseeds
+    MeanDraws(nLevel);  // measured before timing
     auto pDoc = std::make_unique<CTressalineDoc>();
     pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
-    std::srand(kSeed);
+    pDoc->m_random.Seed(kSeed);
     for (auto _ : state) {
         pDoc->OnMazeGenerate();  // a new maze each time: the sequence runs on
         benchmark::DoNotOptimize(pDoc->m_aCell);
@@ -76,7 +78,7 @@ void BM_GeneratePlainScan(benchmark::State& state) {
     auto pDoc = std::make_unique<CTressalineDoc>();
     pDoc->OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
     auto pPlain = std::make_unique<CPlainGenerator>(CPlainGenerator::Of(*pDoc));
-    std::srand(kSeed);
+    pPlain->random.Seed(kSeed);
     for (auto _ : state) {
         pPlain->Generate();
         benchmark::DoNotOptimize(pPlain->aCell);
@@ -88,10 +90,10 @@ void BM_GeneratePlainScan(benchmark::State& state) {
 void BM_RandBaseline(benchmark::State& state) {
     const int nLevel = static_cast<int>(state.range(0));
     const long nDraws = std::lround(MeanDraws(nLevel));
-    std::srand(kSeed);
+    CRandomSequence random(kSeed);
     for (auto _ : state) {
         for (long i = 0; i < nDraws; ++i) {
-            benchmark::DoNotOptimize(std::rand());
+            benchmark::DoNotOptimize(random.Next());
         }
     }
     SetCounters(state, nLevel);

@@ -1,7 +1,6 @@
 #include "maze/TressalineDoc.h"
 
 #include <bit>
-#include <cstdlib>
 #include <ctime>
 
 #include "res/resource.h"
@@ -44,7 +43,7 @@ END_MESSAGE_MAP()
 // The array is zeroed once so that no cell ever holds an indeterminate value; only the
 // current grid is cleared from then on.
 CTressalineDoc::CTressalineDoc() : m_aCell{} {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    m_random.Seed(static_cast<unsigned>(std::time(nullptr)));
     m_nLevel = kFirstLevel;
     m_nCols = 12;
     m_nRows = 10;
@@ -145,7 +144,7 @@ void MoveCursor(CTressalineDoc& doc, int d, TRecord& record) {
 template <class TRecord>
 BOOL DigOnce(CTressalineDoc& doc, TRecord& record) {
     auto& cell = doc.m_aCell;
-    int a = std::rand() & 7;  // option tried first: 0-3 plain steps, 4-7 crossings
+    int a = doc.m_random.Next() & 7;  // option tried first: 0-3 plain steps, 4-7 crossings
     for (int nAttempt = 0; nAttempt < 8; ++nAttempt) {
         BOOL bDug = FALSE;
         if (a < 4) {
@@ -220,13 +219,13 @@ BOOL PickStartIn(CTressalineDoc& doc, const CEmptyCells* pEmpty) {
     if (pEmpty != nullptr && pEmpty->None()) {
         // No cell can dig: the tries and the scan start draw their values all the same.
         for (int nDraw = 0; nDraw < 22; ++nDraw) {
-            std::rand();
+            doc.m_random.Next();
         }
         return FALSE;
     }
     for (int nTry = 0; nTry < 10; ++nTry) {
-        const int x = std::rand() % nInnerCols + 2;  // the column is drawn first
-        const int y = std::rand() % nInnerRows + 2;
+        const int x = doc.m_random.Next() % nInnerCols + 2;  // the column is drawn first
+        const int y = doc.m_random.Next() % nInnerRows + 2;
         if (IsStart(doc, x, y)) {
             doc.m_nX = x;
             doc.m_nY = y;
@@ -234,8 +233,8 @@ BOOL PickStartIn(CTressalineDoc& doc, const CEmptyCells* pEmpty) {
         }
     }
     // The scan start, then every interior cell once from there.
-    const int x0 = std::rand() % nInnerCols + 2;
-    const int y0 = std::rand() % nInnerRows + 2;
+    const int x0 = doc.m_random.Next() % nInnerCols + 2;
+    const int y0 = doc.m_random.Next() % nInnerRows + 2;
     if (pEmpty != nullptr) {
         return ScanForStart(doc, *pEmpty, x0, y0);
     }
@@ -282,7 +281,7 @@ void CTressalineDoc::OnMazeGenerate() {
     DigOnce(*this, empty);  // always a plain step on the empty grid; no break-off draw follows
     while (PickStartIn(*this, &empty)) {
         // A run: dig until a dead end, or break off after a successful dig, 1 in 97.
-        while (DigOnce(*this, empty) && std::rand() % 97 != 0) {
+        while (DigOnce(*this, empty) && m_random.Next() % 97 != 0) {
         }
     }
     m_aCell[2][2] |= CELL_NORTH;                      // entrance

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/Document.h"
+#include "maze/RandomSequence.h"
 
 // Cell codes. An ordinary passage cell is the sum of its opening bits (1 to 15).
 constexpr std::int32_t CELL_EMPTY = 0;
@@ -33,6 +34,9 @@ public:
     std::int32_t m_aCell[MAX_GRID][MAX_GRID];  // [row][column]
     std::int32_t m_nX;                         // dig cursor: column
     std::int32_t m_nY;                         // dig cursor: row
+    // What generation draws from: seeded from the clock when the document is made, and
+    // seeded again by whoever wants the maze of a given seed.
+    CRandomSequence m_random;
 
     // Empties the current grid and writes its two-cell border ring.
     void ClearMaze();

@@ -386,7 +386,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow));
         m_pWindow->resize(m_pWindow->size() + kClient - m_pView->size());
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_pView->size() == kClient; }));
-        std::srand(20240);
+        Doc()->m_random.Seed(20240);
         Command(ID_MAZE_GENERATE);
     }
 

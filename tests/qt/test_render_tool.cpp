@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,7 +88,7 @@ int PdfPages(const QString& strPath) {
 // The maze the tool makes for a size command and a seed, made here the same way.
 void MakeMaze(CTressalineDoc& doc, void (CTressalineDoc::*size)(), unsigned nSeed) {
     (doc.*size)();
-    std::srand(nSeed);
+    doc.m_random.Seed(nSeed);
     doc.OnMazeGenerate();
 }
 

@@ -774,13 +774,13 @@ TEST(AnySize, NamedSizesGiveTheProgramsMazes) {
             pSized->m_nRows = 50;
             pSized->m_nCols = 50;
             pSized->ClearMaze();
-            std::srand(nSeed);
+            pCommand->m_random.Seed(nSeed);
             (pCommand.get()->*kCommands[nLevel - 2])();
             pCommand->OnMazeGenerate();
             // The grid counts alone, then generation, as for a size of no level.
             pSized->m_nRows = 3 * nLevel + 4;
             pSized->m_nCols = 4 * nLevel + 4;
-            std::srand(nSeed);
+            pSized->m_random.Seed(nSeed);
             pSized->OnMazeGenerate();
             for (int r = 0; r < pCommand->m_nRows; ++r) {
                 for (int c = 0; c < pCommand->m_nCols; ++c) {

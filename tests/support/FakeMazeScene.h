@@ -2,14 +2,12 @@
 // without a window.
 #pragma once
 
-#include <cstdlib>
-
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakePlatform.h"
 #include "view/TressalineView.h"
 
 // Installs its platform while it lives. The maze gets its size from pfnSize, one of the
-// document's size handlers, and is generated after srand(nSeed); the view's client area is
+// document's size handlers, and is generated from seed nSeed; the view's client area is
 // cx by cy.
 class CFakeMazeScene {
 public:
@@ -21,7 +19,7 @@ public:
         m_platform.SetClientSize(m_view.m_hWnd, cx, cy);
         m_view.m_pDocument = &m_doc;
         (m_doc.*pfnSize)();
-        std::srand(nSeed);
+        m_doc.m_random.Seed(nSeed);
         m_doc.OnMazeGenerate();
     }
     ~CFakeMazeScene() {

@@ -1,12 +1,13 @@
 // The maze generator written plainly, as a yardstick for the document's: every start scan
 // tests every interior cell in turn until one qualifies. It works on its own copy of a
-// document's grid and cursor, draws from rand() in the same order and counts its draws.
+// document's grid, cursor and random sequence, draws from that sequence in the same order
+// and counts its draws.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "maze/RandomSequence.h"
 #include "maze/TressalineDoc.h"
 
 struct CPlainGenerator {
@@ -15,6 +16,7 @@ struct CPlainGenerator {
 
     int nRows = 0, nCols = 0, nX = 0, nY = 0;
     std::int32_t aCell[MAX_GRID][MAX_GRID] = {};
+    CRandomSequence random;
     long nDraws = 0;
 
     static CPlainGenerator Of(const CTressalineDoc& doc) {
@@ -24,11 +26,12 @@ struct CPlainGenerator {
         g.nX = doc.m_nX;
         g.nY = doc.m_nY;
         std::memcpy(g.aCell, doc.m_aCell, sizeof g.aCell);
+        g.random = doc.m_random;
         return g;
     }
     int Rand() {
         ++nDraws;
-        return std::rand();
+        return random.Next();
     }
     std::int32_t& At(int x, int y) { return aCell[y][x]; }
     void Move(int d) {

@@ -1,22 +1,22 @@
-// Counting the values drawn from rand().
+// Counting the values drawn from a random sequence.
 #pragma once
 
-#include <cstdlib>
+#include "maze/RandomSequence.h"
 
-// How many values have been drawn from rand() since srand(seed), found by locating the next
-// three values in the sequence of that seed; -1 beyond nMax. It draws from rand() itself and
-// reseeds it.
-inline long DrawsSince(unsigned seed, long nMax) {
-    const int a = std::rand(), b = std::rand(), c = std::rand();
-    std::srand(seed);
-    int v0 = std::rand(), v1 = std::rand(), v2 = std::rand();
+// How many values have been drawn from random since it was seeded with seed, found by
+// locating its next three values in the sequence of that seed; -1 beyond nMax. It draws
+// from a copy, so random stays where it is.
+inline long DrawsSince(CRandomSequence random, unsigned seed, long nMax) {
+    const int a = random.Next(), b = random.Next(), c = random.Next();
+    CRandomSequence fresh(seed);
+    int v0 = fresh.Next(), v1 = fresh.Next(), v2 = fresh.Next();
     for (long n = 0; n <= nMax; ++n) {
         if (v0 == a && v1 == b && v2 == c) {
             return n;
         }
         v0 = v1;
         v1 = v2;
-        v2 = std::rand();
+        v2 = fresh.Next();
     }
     return -1;
 }

@@ -515,7 +515,7 @@ TEST_F(ProgramWindows, EveryPaintStaysInsideTheMazeAtEveryClientSize) {
     for (const UINT nSize : {ID_SIZE_6X8, ID_SIZE_9X12, ID_SIZE_12X16, ID_SIZE_15X20, ID_SIZE_18X24,
                              ID_SIZE_21X28, ID_SIZE_24X32}) {
         ASSERT_TRUE(platform.Command(theApp.m_pMainWnd->m_hWnd, nSize));
-        std::srand(nSize);
+        pDoc->m_random.Seed(nSize);
         ASSERT_TRUE(platform.Command(theApp.m_pMainWnd->m_hWnd, ID_MAZE_GENERATE));
         const int nCols = pDoc->m_nCols - 4, nRows = pDoc->m_nRows - 4;
         std::vector<CSize> sizes;
@@ -725,7 +725,7 @@ public:
         if (AfxWinMain(1, argv) != 0 || theApp.m_pMainWnd == nullptr) {
             return Failed("the program did not start");
         }
-        std::srand(static_cast<unsigned>(m_nSequence));
+        Doc()->m_random.Seed(static_cast<unsigned>(m_nSequence));
         m_stage = Stage::kGrowing;
         m_image = Image(*Doc());
         std::string failure = Check("start");

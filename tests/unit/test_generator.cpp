@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/View.h"
+#include "maze/RandomSequence.h"
 #include "maze/TressalineDoc.h"
 #include "res/resource.h"
 #include "tests/support/MazeInvariants.h"
@@ -79,11 +80,10 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-// A seed after which the first rand() & 7, the first option a dig tries, is nOption.
+// A seed whose first value & 7, the first option a dig tries, is nOption.
 unsigned SeedForFirstOption(int nOption) {
     for (unsigned s = 1;; ++s) {
-        std::srand(s);
-        if ((std::rand() & 7) == nOption) {
+        if ((CRandomSequence(s).Next() & 7) == nOption) {
             return s;
         }
     }
@@ -123,10 +123,10 @@ TEST(Dig, FirstDigOnAnEmptyGridIsOnePlainStep) {
         want.aCell[want.nY][want.nX] = Bit(Back(d));
 
         const unsigned seed = SeedForFirstOption(nOption);
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         EXPECT_TRUE(doc.Dig());
         EXPECT_TRUE(Snapshot(doc) == want) << "went to (" << doc.m_nX << ", " << doc.m_nY << ")";
-        EXPECT_EQ(DrawsSince(seed, 100), 1);
+        EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 1);
     }
 }
 
@@ -140,10 +140,10 @@ TEST_F(DigTest, BlockedCellChangesNothing) {
     for (int nOption = 0; nOption < 8; ++nOption) {
         SCOPED_TRACE("first option " + std::to_string(nOption));
         const unsigned seed = SeedForFirstOption(nOption);
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         EXPECT_FALSE(doc.Dig());
         EXPECT_TRUE(Snapshot(doc) == before);
-        EXPECT_EQ(DrawsSince(seed, 100), 1);
+        EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 1);
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(DigTest, StepsIntoEmptyCellsAndCrossesOnlyAStraightPassageAcrossTheWay) {
                     want.aCell[want.nY][want.nX] = Bit(Back(d));
                 }
                 EXPECT_EQ(doc.CanDig(kX, kY), nSteps > 0 ? TRUE : FALSE);
-                std::srand(SeedForFirstOption(nOption));
+                doc.m_random.Seed(SeedForFirstOption(nOption));
                 EXPECT_EQ(doc.Dig(), nSteps > 0 ? TRUE : FALSE);
                 EXPECT_TRUE(Snapshot(doc) == want)
                     << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
@@ -221,7 +221,7 @@ TEST_F(DigTest, CrossesEastThenNorthInOneDig) {
         std::memcpy(doc.m_aCell, fresh.aCell, sizeof fresh.aCell);
         doc.m_nX = x;
         doc.m_nY = y;
-        std::srand(SeedForFirstOption(nOption));
+        doc.m_random.Seed(SeedForFirstOption(nOption));
         EXPECT_TRUE(doc.Dig());
         EXPECT_TRUE(Snapshot(doc) == want) << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
     }
@@ -306,7 +306,7 @@ TEST_F(DigTest, CanDigTestsEachOfItsEightConditionsOnTheCellsInLine) {
                 std::memcpy(doc.m_aCell, before.aCell, sizeof before.aCell);
                 doc.m_nX = kX;
                 doc.m_nY = kY;
-                std::srand(SeedForFirstOption(nOption));
+                doc.m_random.Seed(SeedForFirstOption(nOption));
                 EXPECT_EQ(doc.Dig(), row.nSteps > 0 ? TRUE : FALSE);
                 EXPECT_TRUE(Snapshot(doc) == want)
                     << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
@@ -332,7 +332,7 @@ TEST_F(DigTest, PlainStepNeverAlsoCrosses) {
         std::memcpy(doc.m_aCell, fresh.aCell, sizeof fresh.aCell);
         doc.m_nX = x;
         doc.m_nY = y;
-        std::srand(SeedForFirstOption(nOption));
+        doc.m_random.Seed(SeedForFirstOption(nOption));
         EXPECT_TRUE(doc.Dig());
         EXPECT_TRUE(Snapshot(doc) == want) << "cursor at (" << doc.m_nX << ", " << doc.m_nY << ")";
     }
@@ -345,10 +345,11 @@ TEST(PickStart, FindsNothingOnAnEmptyGrid) {
     doc.m_nY = 4;
     const Snapshot before(doc);
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         EXPECT_FALSE(doc.PickStart());
         EXPECT_TRUE(Snapshot(doc) == before);
-        EXPECT_EQ(DrawsSince(seed, 100), 22) << "ten tries and a scan start, two draws each";
+        EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 22)
+            << "ten tries and a scan start, two draws each";
     }
 }
 
@@ -358,13 +359,13 @@ TEST(PickStart, FindsNothingOnAFinishedMaze) {
         doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
         for (unsigned seed = 1; seed <= 5; ++seed) {
             SCOPED_TRACE("size " + std::to_string(nID) + ", seed " + std::to_string(seed));
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             doc.OnMazeGenerate();
             const Snapshot before(doc);
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             EXPECT_FALSE(doc.PickStart());
             EXPECT_TRUE(Snapshot(doc) == before);
-            EXPECT_EQ(DrawsSince(seed, 100), 22);
+            EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 22);
         }
     }
 }
@@ -388,11 +389,11 @@ TEST(PickStart, TakesTheFirstRandomTryOnAMazeCell) {
     int nChecked = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::srand(seed);
+        CRandomSequence random(seed);
         int nTries = 0, x = 0, y = 0;
         for (; nTries < 10; ++nTries) {
-            x = std::rand() % nInnerCols + 2;
-            y = std::rand() % nInnerRows + 2;
+            x = random.Next() % nInnerCols + 2;
+            y = random.Next() % nInnerRows + 2;
             if (doc.m_aCell[y][x] != CELL_EMPTY) {
                 break;
             }
@@ -400,10 +401,10 @@ TEST(PickStart, TakesTheFirstRandomTryOnAMazeCell) {
         if (nTries == 10) {
             continue;  // ten misses: left to the scan
         }
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         ASSERT_TRUE(doc.PickStart());
         EXPECT_EQ(std::pair(doc.m_nX, doc.m_nY), std::pair(x, y));
-        EXPECT_EQ(DrawsSince(seed, 100), 2 * (nTries + 1));
+        EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 2 * (nTries + 1));
         ++nChecked;
     }
     EXPECT_GT(nChecked, 150);
@@ -421,18 +422,18 @@ TEST(PickStart, ScansInReadingOrderFromARandomCell) {
     int nChecked = 0, nWrapped = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::srand(seed);
+        CRandomSequence random(seed);
         bool bHit = false;
         for (int nTry = 0; nTry < 10; ++nTry) {
-            const int x = std::rand() % nInnerCols + 2;
-            const int y = std::rand() % nInnerRows + 2;
+            const int x = random.Next() % nInnerCols + 2;
+            const int y = random.Next() % nInnerRows + 2;
             bHit = bHit || (x == kA[0] && y == kA[1]) || (x == kB[0] && y == kB[1]);
         }
         if (bHit) {
             continue;
         }
-        const int x0 = std::rand() % nInnerCols + 2;
-        const int y0 = std::rand() % nInnerRows + 2;
+        const int x0 = random.Next() % nInnerCols + 2;
+        const int y0 = random.Next() % nInnerRows + 2;
         const int s = index(x0, y0);
         const int nToA = (index(kA[0], kA[1]) - s + nCells) % nCells;
         const int nToB = (index(kB[0], kB[1]) - s + nCells) % nCells;
@@ -442,10 +443,10 @@ TEST(PickStart, ScansInReadingOrderFromARandomCell) {
         doc.ClearMaze();
         doc.m_aCell[kA[1]][kA[0]] = CELL_WEST;
         doc.m_aCell[kB[1]][kB[0]] = CELL_WEST;
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         ASSERT_TRUE(doc.PickStart());
         EXPECT_EQ(std::pair(doc.m_nX, doc.m_nY), std::pair(want[0], want[1]));
-        EXPECT_EQ(DrawsSince(seed, 100), 22);
+        EXPECT_EQ(DrawsSince(doc.m_random, seed, 100), 22);
         ++nChecked;
     }
     EXPECT_GT(nChecked, 150);
@@ -466,7 +467,7 @@ TEST(PickStart, FindsTheOnlyStartWhereverItLies) {
             doc.m_aCell[spot[1]][spot[0]] = CELL_SOUTH;
             doc.m_nX = 10;
             doc.m_nY = 10;
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             ASSERT_TRUE(doc.PickStart());
             EXPECT_EQ(doc.m_nX, spot[0]);
             EXPECT_EQ(doc.m_nY, spot[1]);
@@ -494,7 +495,7 @@ TEST(Generate, EveryMazeIsOneTreeOverTheWholeInterior) {
         doc.OnCmdMsg(kSizeIds[i], CN_COMMAND, nullptr);
         const int nLevel = doc.m_nLevel, nRows = doc.m_nRows, nCols = doc.m_nCols;
         for (long seed = 1; seed <= nSeeds; ++seed) {
-            std::srand(static_cast<unsigned>(seed));
+            doc.m_random.Seed(static_cast<unsigned>(seed));
             view.m_nUpdates = 0;
             *pBefore = Snapshot(doc);
             doc.OnMazeGenerate();
@@ -530,20 +531,20 @@ TEST(Generate, EveryMazeIsOneTreeOverTheWholeInterior) {
 
 // The whole generation is one dig from the centre, then runs of digs from picked starts,
 // each successful dig of a run followed by one break-off draw: replaying that sequence
-// through the public steps gives the same maze and leaves rand() at the same place.
-TEST(Generate, DrawsFromRandInTheDocumentedOrder) {
+// through the public steps gives the same maze and leaves the sequence at the same place.
+TEST(Generate, DrawsFromItsSequenceInTheDocumentedOrder) {
     CTressalineDoc doc;
     for (const UINT nID : kSizeIds) {
         doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
         for (unsigned seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE("level " + std::to_string(doc.m_nLevel) + ", seed " +
                          std::to_string(seed));
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             doc.OnMazeGenerate();
             const Snapshot generated(doc);
-            const int nNext = std::rand();
+            const int nNext = doc.m_random.Next();
 
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             doc.m_nX = (doc.m_nCols - 4) / 2 + 2;
             doc.m_nY = (doc.m_nRows - 4) / 2 + 2;
             doc.ClearMaze();
@@ -551,7 +552,7 @@ TEST(Generate, DrawsFromRandInTheDocumentedOrder) {
             int nBreakOffs = 0;
             while (doc.PickStart()) {
                 while (doc.Dig()) {
-                    if (std::rand() % 97 == 0) {
+                    if (doc.m_random.Next() % 97 == 0) {
                         ++nBreakOffs;
                         break;
                     }
@@ -560,7 +561,7 @@ TEST(Generate, DrawsFromRandInTheDocumentedOrder) {
             doc.m_aCell[2][2] |= CELL_NORTH;
             doc.m_aCell[doc.m_nRows - 3][doc.m_nCols - 3] |= CELL_SOUTH;
             EXPECT_TRUE(Snapshot(doc) == generated);
-            EXPECT_EQ(std::rand(), nNext);
+            EXPECT_EQ(doc.m_random.Next(), nNext);
         }
     }
 }
@@ -577,7 +578,7 @@ TEST(Generate, AllocatesNothing) {
     for (const UINT nID : kSizeIds) {
         doc.OnCmdMsg(nID, CN_COMMAND, nullptr);
         for (unsigned seed = 1; seed <= 20; ++seed) {
-            std::srand(seed);
+            doc.m_random.Seed(seed);
             doc.OnCmdMsg(ID_MAZE_GENERATE, CN_COMMAND, nullptr);
             doc.PickStart();
             doc.OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr);

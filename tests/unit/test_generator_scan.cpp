@@ -1,12 +1,11 @@
 // The generator's start scan takes shortcuts: it looks only at cells near an empty cell, and
 // generation keeps a record of the empty cells as it digs. Here the document is compared
 // with a plain generator that looks at every cell on every scan: the same mazes, cursors
-// and numbers of rand() draws over many seeds at every level, and the same single steps on
+// and numbers of draws over many seeds at every level, and the same single steps on
 // grids left by any sequence of the document's operations or written by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,18 +53,18 @@ TEST_P(GenerateLikeThePlainScan, SameMazesCursorsAndDraws) {
     const int nLevel = GetParam();
     CTressalineDoc doc;
     doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
-    std::srand(12345);
+    doc.m_random.Seed(12345);
     doc.OnMazeGenerate();
     doc.OnCmdMsg(kSizeIds[nLevel - 2], CN_COMMAND, nullptr);
     CPlainGenerator plain = CPlainGenerator::Of(doc);
     long nScannedDraws = 0;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        std::srand(seed);
+        plain.random.Seed(seed);
         plain.nDraws = 0;
         plain.Generate();
-        std::srand(seed);
+        doc.m_random.Seed(seed);
         doc.OnMazeGenerate();
-        const long nDraws = DrawsSince(seed, plain.nDraws + 100);
+        const long nDraws = DrawsSince(doc.m_random, seed, plain.nDraws + 100);
         ASSERT_TRUE(SameState(doc, plain)) << "level " << nLevel << ", seed " << seed;
         ASSERT_EQ(nDraws, plain.nDraws) << "level " << nLevel << ", seed " << seed;
         nScannedDraws += nDraws;
@@ -80,18 +79,18 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, GenerateLikeThePlainScan, ::testing::Range(
                          });
 
 // One PickStart and one Dig on the document's present state, each beside the plain
-// generator on a copy of the same state and the same rand() sequence.
+// generator on a copy of the same state and the same random sequence.
 struct CStepCounts {
     int nPicked = 0, nFailed = 0, nDug = 0;
     int xPicked = 0, yPicked = 0;  // where the last successful PickStart put the cursor
 };
 ::testing::AssertionResult SameSteps(CTressalineDoc& doc, unsigned seed, CStepCounts& counts) {
     CPlainGenerator plain = CPlainGenerator::Of(doc);
-    std::srand(seed);
+    plain.random.Seed(seed);
     const bool bPlain = plain.PickStart();
-    std::srand(seed);
+    doc.m_random.Seed(seed);
     const bool bPicked = doc.PickStart() != FALSE;
-    const long nDraws = DrawsSince(seed, 100);
+    const long nDraws = DrawsSince(doc.m_random, seed, 100);
     if (bPicked != bPlain || nDraws != plain.nDraws) {
         return ::testing::AssertionFailure()
                << "PickStart: " << bPicked << " after " << nDraws << " draws, plainly " << bPlain
@@ -108,11 +107,11 @@ struct CStepCounts {
 
     // The cursor may stand outside the current grid after a size change; a dig from there
     // reads only cells of the array, and both sides must agree on it.
-    std::srand(seed + 1);
+    plain.random.Seed(seed + 1);
     const bool bPlainDug = plain.Dig();
-    std::srand(seed + 1);
+    doc.m_random.Seed(seed + 1);
     const bool bDug = doc.Dig() != FALSE;
-    if (bDug != bPlainDug || DrawsSince(seed + 1, 100) != 1) {
+    if (bDug != bPlainDug || DrawsSince(doc.m_random, seed + 1, 100) != 1) {
         return ::testing::AssertionFailure() << "Dig: " << bDug << ", plainly " << bPlainDug;
     }
     if (auto ok = SameState(doc, plain); !ok) {
@@ -145,16 +144,16 @@ TEST(PickStartLikeThePlainScan, AfterAnySequenceOfOperations) {
             doc.OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr);
         } else if (nWhat <= 3) {
             strWhat = "Maze > Generate";
-            std::srand(pick());
+            doc.m_random.Seed(pick());
             doc.OnCmdMsg(ID_MAZE_GENERATE, CN_COMMAND, nullptr);
         } else if (nWhat <= 6) {
             strWhat = "dig all";  // a run from the cursor to a dead end
-            std::srand(pick());
+            doc.m_random.Seed(pick());
             for (int n = 0; n < 2000 && doc.Dig(); ++n) {
             }
         } else if (nWhat <= 9) {
             strWhat = "a few restarts and steps";
-            std::srand(pick());
+            doc.m_random.Seed(pick());
             for (int n = 0; n < 20; ++n) {
                 if (n % 4 == 0) {
                     doc.PickStart();
@@ -203,7 +202,7 @@ TEST(PickStartLikeThePlainScan, FindsTheStartsNearALoneEmptyCell) {
     const int kSpots[][2] = {{0, 0}, {-1, -1}, {2, 2}, {-3, -3}, {0, 7}, {9, 0}, {13, 11}, {-1, 0}};
     CTressalineDoc doc;
     doc.OnCmdMsg(ID_SIZE_24X32, CN_COMMAND, nullptr);
-    std::srand(7);
+    doc.m_random.Seed(7);
     doc.OnMazeGenerate();
     std::int32_t aFinished[MAX_GRID][MAX_GRID];
     std::memcpy(aFinished, doc.m_aCell, sizeof aFinished);

@@ -2,7 +2,6 @@
 // straight through crossings and beneath them on a hand-built grid, and the statistics.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
@@ -103,7 +102,7 @@ TEST(SolverTest, GeneratedMazesHaveAWayThroughAtEverySize) {
         for (unsigned nSeed = 1; nSeed <= 40; ++nSeed) {
             SCOPED_TRACE("size " + std::to_string(nSize) + " seed " + std::to_string(nSeed));
             (doc.*kSizes[nSize])();
-            std::srand(nSeed);
+            doc.m_random.Seed(nSeed);
             doc.OnMazeGenerate();
             ASSERT_TRUE(solver.Solve(doc));
             const auto [over, under] = CheckPath(doc, solver);

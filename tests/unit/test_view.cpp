@@ -325,8 +325,8 @@ TEST_F(ViewTest, DigAllDigsToADeadEndWithOneRepaint) {
 }
 
 // ID_DIG_ALL digs one run and no more: from the same grid, cursor and seed it leaves the
-// same array, cursor and place in rand() as Dig called until it fails, with no new start
-// picked in between. The grids are part dug, so that a new start would have been found.
+// same array, cursor and place in its random sequence as Dig called until it fails, with no new
+// start picked in between. The grids are part dug, so that a new start would have been found.
 TEST_F(ViewTest, DigAllIsDigUntilItFailsFromTheSameSeed) {
     struct State {
         std::int32_t aCell[MAX_GRID][MAX_GRID];
@@ -339,7 +339,7 @@ TEST_F(ViewTest, DigAllIsDigUntilItFailsFromTheSameSeed) {
             SCOPED_TRACE("size " + std::to_string(nSize) + ", seed " + std::to_string(seed));
             ASSERT_TRUE(platform.Command(pFrame->m_hWnd, nSize));
             // A part-dug grid: a few runs, each from a picked start.
-            std::srand(seed);
+            pDoc->m_random.Seed(seed);
             pDoc->Dig();
             for (unsigned nRun = 0; nRun < seed % 5; ++nRun) {
                 pDoc->PickStart();
@@ -351,9 +351,9 @@ TEST_F(ViewTest, DigAllIsDigUntilItFailsFromTheSameSeed) {
             pSaved->y = pDoc->m_nY;
 
             platform.log.clear();
-            std::srand(1000 + seed);
+            pDoc->m_random.Seed(1000 + seed);
             EXPECT_TRUE(platform.Command(pFrame->m_hWnd, ID_DIG_ALL));
-            const int nNext = std::rand();
+            const int nNext = pDoc->m_random.Next();
             EXPECT_EQ(platform.log, Lines{"Invalidate erase"});
             EXPECT_TRUE(platform.boxes.empty());
             auto pAll = std::make_unique<State>();
@@ -364,10 +364,10 @@ TEST_F(ViewTest, DigAllIsDigUntilItFailsFromTheSameSeed) {
             std::memcpy(pDoc->m_aCell, pSaved->aCell, sizeof pSaved->aCell);
             pDoc->m_nX = pSaved->x;
             pDoc->m_nY = pSaved->y;
-            std::srand(1000 + seed);
+            pDoc->m_random.Seed(1000 + seed);
             while (pDoc->Dig()) {
             }
-            EXPECT_EQ(std::rand(), nNext);
+            EXPECT_EQ(pDoc->m_random.Next(), nNext);
             EXPECT_EQ(std::memcmp(pDoc->m_aCell, pAll->aCell, sizeof pAll->aCell), 0);
             EXPECT_EQ(pDoc->m_nX, pAll->x);
             EXPECT_EQ(pDoc->m_nY, pAll->y);

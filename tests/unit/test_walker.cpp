@@ -215,7 +215,7 @@ TEST(WalkerTest, WalkingTheSolversWayReachesTheExitAtEverySize) {
         for (unsigned nSeed = 1; nSeed <= 50; ++nSeed) {
             SCOPED_TRACE("size " + std::to_string(nSize) + " seed " + std::to_string(nSeed));
             (doc.*kSizes[nSize])();
-            std::srand(nSeed);
+            doc.m_random.Seed(nSeed);
             doc.OnMazeGenerate();
             ASSERT_TRUE(solver.Solve(doc));
             CMazeWalker walker(doc);

@@ -1,7 +1,5 @@
 #include "tools/render/MazeSize.h"
 
-#include <cstdlib>
-
 #include "maze/TressalineDoc.h"
 
 void MakeMaze(CTressalineDoc& doc, const CMazeSize& size, unsigned nSeed) {
@@ -37,6 +35,6 @@ void MakeMaze(CTressalineDoc& doc, const CMazeSize& size, unsigned nSeed) {
     }
     // The document seeded the generator from the clock when it was made; this seed
     // replaces that, so that the maze depends on the seed and the size alone.
-    std::srand(nSeed);
+    doc.m_random.Seed(nSeed);
     doc.OnMazeGenerate();
 }

@@ -91,6 +91,6 @@ private:
 // Makes on doc the maze that seed nSeed gives at this size. A size of the Size menu goes
 // through its size command and then Maze > Generate, so the maze is the desktop program's
 // for the same seed; any other size sets the document's grid counts (its public members,
-// which Maze > Generate reads) and then generates in the same way. Seeds the run-time
-// library's random generator.
+// which Maze > Generate reads) and then generates in the same way. Seeds the document's
+// random sequence.
 void MakeMaze(CTressalineDoc& doc, const CMazeSize& size, unsigned nSeed);
