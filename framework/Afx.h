@@ -63,6 +63,83 @@ struct CRect {
 };
 using LPRECT = CRect*;
 
+// Fractional logical positions and sizes, for figures and text that fall between whole
+// units. Unlike a CPoint, which names a unit square, a CPointF is a point of the plane:
+// figures drawn through CPointF run exactly through their points.
+struct CPointF {
+    double x = 0;
+    double y = 0;
+    constexpr CPointF() = default;
+    constexpr CPointF(double fx, double fy) : x(fx), y(fy) {}
+    friend constexpr bool operator==(const CPointF&, const CPointF&) = default;
+};
+
+struct CSizeF {
+    double cx = 0;
+    double cy = 0;
+    constexpr CSizeF() = default;
+    constexpr CSizeF(double w, double h) : cx(w), cy(h) {}
+    friend constexpr bool operator==(const CSizeF&, const CSizeF&) = default;
+};
+
+// A fractional rectangle by its top-left corner and its size, kept as given so that a
+// layout worked out as a corner and a size reaches the device without a rounding step.
+struct CRectF {
+    double x = 0;
+    double y = 0;
+    double cx = 0;
+    double cy = 0;
+    constexpr CRectF() = default;
+    constexpr CRectF(double fx, double fy, double w, double h) : x(fx), y(fy), cx(w), cy(h) {}
+    constexpr double Right() const { return x + cx; }
+    constexpr double Bottom() const { return y + cy; }
+    friend constexpr bool operator==(const CRectF&, const CRectF&) = default;
+};
+
+// An affine transform of the plane: a point (x, y) goes to
+//   (x * eM11 + y * eM21 + eDx, x * eM12 + y * eM22 + eDy).
+struct XFORM {
+    double eM11 = 1;
+    double eM12 = 0;
+    double eM21 = 0;
+    double eM22 = 1;
+    double eDx = 0;
+    double eDy = 0;
+    friend constexpr bool operator==(const XFORM&, const XFORM&) = default;
+
+    static constexpr XFORM Identity() { return {}; }
+    static constexpr XFORM Translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
+    static constexpr XFORM Scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    // nTurns quarter turns anticlockwise as seen on a device whose y grows downward (a
+    // negative count turns clockwise); exact, without sines and cosines.
+    static constexpr XFORM QuarterTurns(int nTurns) {
+        switch (((nTurns % 4) + 4) % 4) {
+            case 1:
+                return {0, -1, 1, 0, 0, 0};
+            case 2:
+                return {-1, 0, 0, -1, 0, 0};
+            case 3:
+                return {0, 1, -1, 0, 0, 0};
+            default:
+                return {};
+        }
+    }
+    // first, then second. Each sum is formed as (a * b + c * d) + e, the order a painter
+    // composes its own matrices in, so that a transform built step by step here equals the
+    // one built by the same steps on the painter.
+    static constexpr XFORM Combine(const XFORM& first, const XFORM& second) {
+        return {first.eM11 * second.eM11 + first.eM12 * second.eM21,
+                first.eM11 * second.eM12 + first.eM12 * second.eM22,
+                first.eM21 * second.eM11 + first.eM22 * second.eM21,
+                first.eM21 * second.eM12 + first.eM22 * second.eM22,
+                (first.eDx * second.eM11 + first.eDy * second.eM21) + second.eDx,
+                (first.eDx * second.eM12 + first.eDy * second.eM22) + second.eDy};
+    }
+    constexpr CPointF Apply(CPointF p) const {
+        return {(p.x * eM11 + p.y * eM21) + eDx, (p.x * eM12 + p.y * eM22) + eDy};
+    }
+};
+
 // Window creation parameters, as a frame or view may adjust them before creation.
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
@@ -159,9 +236,61 @@ constexpr WORD VK_F6 = 0x75;
 constexpr int MM_TEXT = 1;
 constexpr int MM_LOENGLISH = 4;
 
-// Pen styles.
+// Pen styles: a line style, with an end cap and a join added to it. The round cap and
+// join are the defaults; a pen one device pixel wide has no visible cap.
 constexpr int PS_SOLID = 0;
 constexpr int PS_DASH = 1;
 constexpr int PS_DOT = 2;
 constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
+constexpr int PS_STYLE_MASK = 0x0000000F;
+constexpr int PS_ENDCAP_ROUND = 0x00000000;
+constexpr int PS_ENDCAP_SQUARE = 0x00000100;  // reaches half the width past each end
+constexpr int PS_ENDCAP_FLAT = 0x00000200;    // stops at each end
+constexpr int PS_ENDCAP_MASK = 0x00000F00;
+constexpr int PS_JOIN_ROUND = 0x00000000;
+constexpr int PS_JOIN_BEVEL = 0x00001000;
+constexpr int PS_JOIN_MITER = 0x00002000;
+constexpr int PS_JOIN_MASK = 0x0000F000;
+
+// Font families: what kind of face stands in when the named one is missing.
+constexpr int FF_DONTCARE = 0x00;
+constexpr int FF_ROMAN = 0x10;   // with serifs
+constexpr int FF_SWISS = 0x20;   // without serifs
+constexpr int FF_MODERN = 0x30;  // of fixed pitch
+constexpr int FF_SCRIPT = 0x40;
+constexpr int FF_DECORATIVE = 0x50;
+
+// Font weights, from 1 to 1000.
+constexpr int FW_DONTCARE = 0;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
+
+// Where TextOut's point lies on the text: one horizontal and one vertical flag.
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+
+// How DrawText places text in its rectangle: one horizontal and one vertical alignment
+// (of the block of its lines), and any of the others.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_SINGLELINE = 0x0020;    // line breaks are drawn as spaces
+constexpr UINT DT_NOCLIP = 0x0100;        // text may reach outside the rectangle
+constexpr UINT DT_END_ELLIPSIS = 0x8000;  // text too wide ends in an ellipsis
+
+// How ModifyWorldTransform combines its transform with the device context's.
+constexpr DWORD MWT_IDENTITY = 1;
+constexpr DWORD MWT_LEFTMULTIPLY = 2;   // the new transform first, then the old one
+constexpr DWORD MWT_RIGHTMULTIPLY = 3;  // the old transform first, then the new one
+
+// What GetDeviceCaps answers.
+constexpr int LOGPIXELSX = 88;  // dots per inch across
+constexpr int LOGPIXELSY = 90;  // dots per inch down

@@ -1,7 +1,9 @@
-// Drawing tools: pens and brushes. A tool holds its drawing object from creation until
+// Drawing tools: pens, brushes and fonts. A tool holds its drawing object from creation until
 // DeleteObject or its destruction; the framework counts the objects alive so that tests
 // can see each one deleted.
 #pragma once
+
+#include <string>
 
 #include "Object.h"
 
@@ -36,16 +38,29 @@ public:
     CPen() = default;
     // Creates the pen at once; throws CResourceException when it cannot be created.
     CPen(int nPenStyle, int nWidth, COLORREF crColor);
-    // FALSE for an unknown style, a negative width or a failed creation.
+    CPen(int nPenStyle, double fWidth, COLORREF crColor);
+    // nPenStyle is a line style with, optionally, an end cap and a join (PS_ENDCAP_...,
+    // PS_JOIN_...). FALSE for an unknown style, cap or join, a negative or endless width,
+    // or a failed creation.
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    // A pen of a fractional width in logical units.
+    BOOL CreatePen(int nPenStyle, double fWidth, COLORREF crColor);
 
+    // The style as created, cap and join included.
     int GetStyle() const { return m_nStyle; }
+    int GetLineStyle() const { return m_nStyle & PS_STYLE_MASK; }
+    int GetEndCap() const { return m_nStyle & PS_ENDCAP_MASK; }
+    int GetJoin() const { return m_nStyle & PS_JOIN_MASK; }
+    // The width in whole logical units: a fractional width rounded up.
     int GetWidth() const { return m_nWidth; }
+    // The width as created.
+    double GetWidthF() const { return m_fWidth; }
     COLORREF GetColor() const { return m_crColor; }
 
 private:
     int m_nStyle = PS_SOLID;
     int m_nWidth = 1;
+    double m_fWidth = 1;
     COLORREF m_crColor = 0;
 };
 
@@ -59,6 +74,42 @@ public:
 
 private:
     COLORREF m_crColor = RGB(255, 255, 255);
+};
+
+// A font: a face by name, the kind of face that stands in for it, a weight and a size. The
+// size is either a height in logical units, fractional where need be (the face's em
+// height: what its letters and the space above and below them were designed in), or a
+// size in points (1/72 inch) that the device resolves at its own resolution, whatever the
+// mapping mode. A device context's own font is its device's default face at 12 points.
+class CFont : public CGdiObject {
+public:
+    CFont() = default;
+    // FALSE for a height or size that is not positive and finite, an unknown family, a
+    // weight outside 0 to 1000, or a failed creation.
+    BOOL CreateFont(double fHeight, const char* pszFaceName, int nFamily = FF_DONTCARE,
+                    int nWeight = FW_NORMAL);
+    BOOL CreatePointFont(double fPointSize, const char* pszFaceName, int nFamily = FF_DONTCARE,
+                         int nWeight = FW_NORMAL);
+
+    BOOL IsPointFont() const { return m_fPointSize > 0 ? TRUE : FALSE; }
+    // The height in logical units; 0 for a font sized in points.
+    double GetHeight() const { return m_fHeight; }
+    // The size in points; 0 for a font sized by its height.
+    double GetPointSize() const { return m_fPointSize; }
+    // Empty: the device's default face.
+    const std::string& GetFaceName() const { return m_strFace; }
+    int GetFamily() const { return m_nFamily; }
+    int GetWeight() const { return m_nWeight; }
+
+private:
+    BOOL Create(double fHeight, double fPointSize, const char* pszFaceName, int nFamily,
+                int nWeight);
+
+    double m_fHeight = 0;
+    double m_fPointSize = 12;
+    std::string m_strFace;
+    int m_nFamily = FF_DONTCARE;
+    int m_nWeight = FW_NORMAL;
 };
 
 // Number of drawing objects created and not yet deleted.

@@ -46,6 +46,14 @@ CDevicePoint CMapping::Corner(CPoint p) const {
     return {p.x * ScaleX(), YSign() * p.y * ScaleY()};
 }
 
+CDevicePoint CMapping::Corner(CPointF p) const {
+    return {p.x * ScaleX(), YSign() * p.y * ScaleY()};
+}
+
+CDevicePoint CMapping::Offset(CSizeF size) const {
+    return {size.cx * ScaleX(), YSign() * size.cy * ScaleY()};
+}
+
 CDevicePoint CMapping::Centre(CPoint p) const {
     const CDevicePoint c = Corner(p);
     return {c.x + ScaleX() / 2, c.y + ScaleY() / 2};
@@ -85,8 +93,8 @@ double CMapping::Height(int cy) const {
     return std::abs(static_cast<double>(cy)) * ScaleY();
 }
 
-double CMapping::PenWidth(int nWidth) const {
-    return std::max(1.0, nWidth * ScaleX());
+double CMapping::PenWidth(double fWidth) const {
+    return std::max(1.0, fWidth * ScaleX());
 }
 
 CDevicePoint CMapping::LineEnd(CPoint a, CPoint b) const {

@@ -55,6 +55,11 @@ public:
 
     // The device corner of the unit square that p names: where fills begin and end.
     CDevicePoint Corner(CPoint p) const;
+    // The device position of a fractional logical point, mapped as a corner is.
+    CDevicePoint Corner(CPointF p) const;
+    // The device displacement of a logical one, signed: y turns over where logical y grows
+    // upward.
+    CDevicePoint Offset(CSizeF size) const;
     // The centre of that square: where lines, arcs and outlines run.
     CDevicePoint Centre(CPoint p) const;
     // The area between the corners of a and b, whichever way round they lie.
@@ -69,9 +74,9 @@ public:
     // Device lengths of a logical width and height, whatever their sign.
     double Width(int cx) const;
     double Height(int cy) const;
-    // The device width of a pen nWidth logical units wide; never less than one pixel, so
+    // The device width of a pen fWidth logical units wide; never less than one pixel, so
     // that width 0 is one pixel as well.
-    double PenWidth(int nWidth) const;
+    double PenWidth(double fWidth) const;
 
     // Where a line from a to b stops: its end point is excluded, so it stops one step short
     // of b along the longer of its two extents (at a itself for a line of one step). Its

@@ -1,5 +1,6 @@
 #include "RecordingDC.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -33,11 +34,142 @@ const char* StyleName(int nStyle) {
 std::string Box(const CRect& r) {
     return Pt(r.left, r.top) + " " + Pt(r.right, r.bottom);
 }
+std::string Pt(CPointF p) {
+    return CRecordingDC::Number(p.x) + "," + CRecordingDC::Number(p.y);
+}
+std::string Box(const CRectF& r) {
+    return Pt(CPointF(r.x, r.y)) + " " + Pt(CPointF(r.cx, r.cy));
+}
+std::string Points(const char* pszCall, const CPointF* lpPoints, int nCount) {
+    std::string s = pszCall;
+    for (int i = 0; i < nCount; ++i) {
+        s += ' ';
+        s += Pt(lpPoints[i]);
+    }
+    return s;
+}
+std::string Quoted(const std::string& str) {
+    std::string s = "\"";
+    for (const char c : str) {
+        switch (c) {
+            case '\\':
+                s += "\\\\";
+                break;
+            case '"':
+                s += "\\\"";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            default:
+                s += c;
+        }
+    }
+    return s + '"';
+}
+const char* CapName(int nCap) {
+    switch (nCap) {
+        case PS_ENDCAP_SQUARE:
+            return " square";
+        case PS_ENDCAP_FLAT:
+            return " flat";
+        default:
+            return "";
+    }
+}
+const char* JoinName(int nJoin) {
+    switch (nJoin) {
+        case PS_JOIN_BEVEL:
+            return " bevel";
+        case PS_JOIN_MITER:
+            return " miter";
+        default:
+            return "";
+    }
+}
+const char* FamilyName(int nFamily) {
+    switch (nFamily) {
+        case FF_ROMAN:
+            return " roman";
+        case FF_SWISS:
+            return " swiss";
+        case FF_MODERN:
+            return " modern";
+        case FF_SCRIPT:
+            return " script";
+        case FF_DECORATIVE:
+            return " decorative";
+        default:
+            return "";
+    }
+}
+std::string AlignName(UINT nAlign) {
+    const UINT nAcross = nAlign & TA_CENTER;
+    const UINT nDown = nAlign & TA_BASELINE;
+    std::string s = nAcross == TA_CENTER ? "center" : nAcross == TA_RIGHT ? "right" : "left";
+    s += nDown == TA_BASELINE ? "|baseline" : nDown == TA_BOTTOM ? "|bottom" : "|top";
+    return s;
+}
+std::string FormatName(UINT nFormat) {
+    std::string s = (nFormat & DT_CENTER) != 0  ? "center"
+                    : (nFormat & DT_RIGHT) != 0 ? "right"
+                                                : "left";
+    s += (nFormat & DT_VCENTER) != 0 ? "|vcenter" : (nFormat & DT_BOTTOM) != 0 ? "|bottom" : "|top";
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        s += "|singleline";
+    }
+    if ((nFormat & DT_NOCLIP) != 0) {
+        s += "|noclip";
+    }
+    if ((nFormat & DT_END_ELLIPSIS) != 0) {
+        s += "|end_ellipsis";
+    }
+    return s;
+}
 }  // namespace
 
+std::string CRecordingDC::Number(double f) {
+    if (f == 0) {
+        return "0";  // and not "-0"
+    }
+    // Fixed notation, never an exponent: the shortest digits that read back as f. The
+    // buffer holds the longest such number, that of the smallest double.
+    char buf[512];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("nan");
+}
+
+std::string CRecordingDC::Describe(const XFORM& x) {
+    std::string s;
+    for (const double f : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}) {
+        s += s.empty() ? "" : ",";
+        s += Number(f);
+    }
+    return s;
+}
+
+std::string CRecordingDC::Describe(const CFont& font) {
+    std::string s = "font " + Quoted(font.GetFaceName()) + " ";
+    s += font.IsPointFont() ? Number(font.GetPointSize()) + "pt" : Number(font.GetHeight());
+    s += FamilyName(font.GetFamily());
+    if (font.GetWeight() != FW_NORMAL) {
+        s += " weight " + std::to_string(font.GetWeight());
+    }
+    return s;
+}
+
+void CRecordingDC::SetLogPixels(int nDpiX, int nDpiY) {
+    m_nDpiX = nDpiX;
+    m_nDpiY = nDpiY;
+}
+
 std::string CRecordingDC::Describe(const CPen& pen) {
-    return std::string("pen ") + StyleName(pen.GetStyle()) + " " + std::to_string(pen.GetWidth()) +
-           " " + Hex(pen.GetColor());
+    return std::string("pen ") + StyleName(pen.GetLineStyle()) + " " + Number(pen.GetWidthF()) +
+           " " + Hex(pen.GetColor()) + CapName(pen.GetEndCap()) + JoinName(pen.GetJoin());
 }
 
 std::string CRecordingDC::Describe(const CBrush& brush) {
@@ -109,4 +241,55 @@ void CRecordingDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, co
         s += Pt(lpPoints[i]);
     }
     m_calls.push_back(s);
+}
+
+int CRecordingDC::DoGetDeviceCaps(int nIndex) const {
+    return nIndex == LOGPIXELSX ? m_nDpiX : nIndex == LOGPIXELSY ? m_nDpiY : 0;
+}
+void CRecordingDC::DoPolygonF(const CPointF* lpPoints, int nCount, const CPen&, const CBrush&) {
+    m_calls.push_back(Points("PolygonF", lpPoints, nCount));
+}
+void CRecordingDC::DoPolylineF(const CPointF* lpPoints, int nCount, const CPen&) {
+    m_calls.push_back(Points("PolylineF", lpPoints, nCount));
+}
+void CRecordingDC::DoSelectFont(const CFont& font) {
+    m_calls.push_back("SelectObject " + Describe(font));
+}
+void CRecordingDC::DoSetTextColor(COLORREF clr) {
+    m_calls.push_back("SetTextColor " + Hex(clr));
+}
+void CRecordingDC::DoSetTextAlign(UINT nFlags) {
+    m_calls.push_back("SetTextAlign " + AlignName(nFlags));
+}
+void CRecordingDC::DoTextOut(double x, double y, const std::string& str, const CFont&, COLORREF,
+                             UINT) {
+    m_calls.push_back("TextOut " + Pt(CPointF(x, y)) + " " + Quoted(str));
+}
+void CRecordingDC::DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat,
+                              const CFont&, COLORREF) {
+    m_calls.push_back("DrawText " + Box(rect) + " " + FormatName(nFormat) + " " + Quoted(str));
+}
+void CRecordingDC::DoSetWorldTransform(const XFORM& xform) {
+    m_calls.push_back("SetWorldTransform " + Describe(xform));
+}
+void CRecordingDC::DoIntersectClipRect(const CRectF& rect) {
+    m_calls.push_back("IntersectClipRect " + Box(rect));
+}
+void CRecordingDC::DoSetClip(const std::vector<CClipRect>& clip) {
+    std::string s = "SetClip";
+    if (clip.empty()) {
+        s += " none";
+    }
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        s += i == 0 ? " " : " and ";
+        s += Box(clip[i].rect) + " mode " + std::to_string(clip[i].nMapMode) + " in " +
+             Describe(clip[i].xform);
+    }
+    m_calls.push_back(s);
+}
+void CRecordingDC::DoSaveDC() {
+    m_calls.emplace_back("SaveDC");
+}
+void CRecordingDC::DoRestoreDC(int nSavedDC) {
+    m_calls.push_back("RestoreDC " + std::to_string(nSavedDC));
 }

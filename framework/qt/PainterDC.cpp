@@ -2,6 +2,8 @@
 
 #include "SeamPlanner.h"
 
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,7 +23,7 @@ namespace {
 // Opcodes of a group's call list, each followed by its operands: points as x, y relative to
 // the group's first point, colours as COLORREF.
 enum : std::int32_t {
-    kOpPen = 1,  // style, width, colour: the selected pen from here on
+    kOpPen = 1,  // style, width (two words), colour: the selected pen from here on
     kOpBrush,    // colour: the selected brush from here on
     kOpFill,     // two corners, colour: a rectangle fill
     kOpLine,     // from, to
@@ -29,9 +31,9 @@ enum : std::int32_t {
     kOpPie,      // box corners, start, end
     kOpPolygon,  // count, points
 };
-// The header of a call list: render hints, then the pen (style, width, colour) and the
-// brush colour selected when the group began.
-constexpr int kHeaderWords = 5;
+// The header of a call list: render hints, then the pen (style, width in two words, colour)
+// and the brush colour selected when the group began.
+constexpr int kHeaderWords = 6;
 // A group ends after this many calls, and before a call that would make it wider or taller
 // than kMaxGroupSide device pixels; a call larger than that on its own is drawn at once.
 constexpr int kMaxGroupCalls = 256;
@@ -53,12 +55,42 @@ QPointF ToPoint(CDevicePoint p) {
     return QPointF(p.x, p.y);
 }
 
+QTransform ToTransform(const XFORM& x) {
+    return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
+}
+
+// A fractional logical rectangle on the device, kept as a corner and a size: in MM_TEXT the
+// very numbers given.
+QRectF ToRect(const CMapping& m, const CRectF& rect) {
+    const CDevicePoint corner = m.Corner(CPointF(rect.x, rect.y));
+    const CDevicePoint size = m.Offset(CSizeF(rect.cx, rect.cy));
+    return QRectF(corner.x, corner.y, size.x, size.y).normalized();
+}
+
+QPolygonF ToPolygon(const CMapping& m, const CPointF* lpPoints, int nCount) {
+    QPolygonF points(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        points[i] = ToPoint(m.Corner(lpPoints[i]));
+    }
+    return points;
+}
+
+// A pen's width as two words of a call list, and back.
+void SplitWidth(double fWidth, std::int32_t* pWords) {
+    std::memcpy(pWords, &fWidth, sizeof fWidth);
+}
+double JoinWidth(const std::int32_t* pWords) {
+    double fWidth = 0;
+    std::memcpy(&fWidth, pWords, sizeof fWidth);
+    return fWidth;
+}
+
 QRectF ToRect(const CDeviceRect& r) {
     return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
 }
 
 Qt::PenStyle ToPenStyle(int nStyle) {
-    switch (nStyle) {
+    switch (nStyle & PS_STYLE_MASK) {
         case PS_NULL:
             return Qt::NoPen;
         case PS_DASH:
@@ -70,12 +102,28 @@ Qt::PenStyle ToPenStyle(int nStyle) {
     }
 }
 
-// Wide pens have round caps and joins. A pen of one pixel has no visible cap; a square one
-// makes it cover exactly the pixels from its start up to the one before its end.
-QPen MakePen(const CMapping& mapping, int nStyle, int nWidth, COLORREF clr) {
-    const double fWidth = mapping.PenWidth(nWidth);
-    return QPen(QBrush(ToColor(clr)), fWidth, ToPenStyle(nStyle),
-                fWidth > 1.0 ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin);
+// Wide pens have round caps and joins unless their style says otherwise. A pen of one pixel
+// has no visible cap; a square one makes it cover exactly the pixels from its start up to
+// the one before its end.
+QPen MakePen(const CMapping& mapping, int nStyle, double fLogicalWidth, COLORREF clr) {
+    const double fWidth = mapping.PenWidth(fLogicalWidth);
+    Qt::PenCapStyle cap = fWidth > 1.0 ? Qt::RoundCap : Qt::SquareCap;
+    if ((nStyle & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE) {
+        cap = Qt::SquareCap;
+    } else if ((nStyle & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT) {
+        cap = Qt::FlatCap;
+    }
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    if ((nStyle & PS_JOIN_MASK) == PS_JOIN_BEVEL) {
+        join = Qt::BevelJoin;
+    } else if ((nStyle & PS_JOIN_MASK) == PS_JOIN_MITER) {
+        join = Qt::MiterJoin;
+    }
+    return QPen(QBrush(ToColor(clr)), fWidth, ToPenStyle(nStyle), cap, join);
+}
+
+bool IsNullPen(int nStyle) {
+    return (nStyle & PS_STYLE_MASK) == PS_NULL;
 }
 
 // The elliptic arc of rect from fStart counterclockwise over fSweep degrees; a pie when
@@ -254,6 +302,13 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
         m_mapping.SetResolution(pDevice->logicalDpiX(), pDevice->logicalDpiY());
     }
     m_pPainter->setRenderHint(QPainter::Antialiasing, kAntialias);
+    if (m_pPainter->isActive()) {
+        m_baseTransform = m_pPainter->worldTransform();
+        m_bBaseClip = m_pPainter->hasClipping();
+        if (m_bBaseClip) {
+            m_baseClip = m_pPainter->clipPath();
+        }
+    }
     m_pSelectedPen = GetCurrentPen();
     m_pSelectedBrush = GetCurrentBrush();
     DoSelectPen(*GetCurrentPen());
@@ -268,7 +323,13 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
 }
 
 CPainterDC::~CPainterDC() {
+    ReleasePainter();
+}
+
+void CPainterDC::ReleasePainter() {
     Flush();
+    RestorePainter();
+    m_pPainter = &m_inactive;
 }
 
 QPainter* CPainterDC::GetPainter() {
@@ -323,14 +384,12 @@ void CPainterDC::DoSelectPen(const CPen& pen) {
     }
     if (pen.IsCreated()) {
         m_nPenStyle = pen.GetStyle();
-        m_nPenWidth = pen.GetWidth();
+        m_fPenWidth = pen.GetWidthF();
         m_crPen = pen.GetColor();
         UpdatePen();
         if (m_bPending) {
             AddWord(kOpPen);
-            AddWord(m_nPenStyle);
-            AddWord(m_nPenWidth);
-            AddWord(static_cast<std::int32_t>(m_crPen));
+            AddPenWords();
         }
     }
     EndGroupIfBack();
@@ -359,7 +418,7 @@ void CPainterDC::UpdatePen() {
 
 const QPen& CPainterDC::Pen() {
     if (m_bPenStale) {
-        m_pen = MakePen(m_mapping, m_nPenStyle, m_nPenWidth, m_crPen);
+        m_pen = MakePen(m_mapping, m_nPenStyle, m_fPenWidth, m_crPen);
         m_bPenStale = false;
     }
     return m_pen;
@@ -375,7 +434,8 @@ const QBrush& CPainterDC::Brush() {
 
 int CPainterDC::StrokeMargin() const {
     // Calls are gathered in MM_TEXT only, where a pen is its width in pixels, one at least.
-    return (std::max(1, m_nPenWidth) + 1) / 2 + kRimMargin;
+    const int nWidth = static_cast<int>(std::ceil(std::max(1.0, m_fPenWidth)));
+    return (nWidth + 1) / 2 + kRimMargin;
 }
 
 // ---- groups -------------------------------------------------------------------------------
@@ -387,12 +447,19 @@ void CPainterDC::OpenGroup(const void* pBasePen, const void* pBaseBrush) {
     RestartGroup();
 }
 
+void CPainterDC::AddPenWords() {
+    AddWord(m_nPenStyle);
+    std::int32_t words[2];
+    SplitWidth(m_fPenWidth, words);
+    AddWord(words[0]);
+    AddWord(words[1]);
+    AddWord(static_cast<std::int32_t>(m_crPen));
+}
+
 void CPainterDC::RestartGroup() {
     m_key.clear();
     AddWord(0);  // the render hints, written when the group is drawn
-    AddWord(m_nPenStyle);
-    AddWord(m_nPenWidth);
-    AddWord(static_cast<std::int32_t>(m_crPen));
+    AddPenWords();
     AddWord(static_cast<std::int32_t>(m_crBrush));
     m_bHaveFirst = false;
     m_bOnlyFills = true;
@@ -539,16 +606,17 @@ void CPainterDC::ForEachCallFrom(CPoint origin, Visit visit) {
     const std::int32_t* k = m_key.data();
     const std::size_t n = m_key.size();
     auto at = [&](std::size_t i) { return CPoint(k[i] + origin.x, k[i + 1] + origin.y); };
-    QPen pen = MakePen(m_mapping, k[1], k[2], static_cast<COLORREF>(k[3]));
-    QBrush brush(ToColor(static_cast<COLORREF>(k[4])));
+    QPen pen = MakePen(m_mapping, k[1], JoinWidth(k + 2), static_cast<COLORREF>(k[4]));
+    QBrush brush(ToColor(static_cast<COLORREF>(k[5])));
     std::size_t i = kHeaderWords;
     while (i < n) {
         CGroupCall call;
         call.nOp = k[i++];
         switch (call.nOp) {
             case kOpPen:
-                pen = MakePen(m_mapping, k[i], k[i + 1], static_cast<COLORREF>(k[i + 2]));
-                i += 3;
+                pen =
+                    MakePen(m_mapping, k[i], JoinWidth(k + i + 1), static_cast<COLORREF>(k[i + 3]));
+                i += 4;
                 continue;
             case kOpBrush:
                 brush = QBrush(ToColor(static_cast<COLORREF>(k[i])));
@@ -839,7 +907,7 @@ void CPainterDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
 }
 
 void CPainterDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
-    if (from == to || m_nPenStyle == PS_NULL) {
+    if (from == to || IsNullPen(m_nPenStyle)) {
         return;
     }
     const CPoint points[] = {from, to};
@@ -852,7 +920,7 @@ void CPainterDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
 // found when the picture is cut to what it holds. Their start and end points only give
 // directions.
 void CPainterDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
-    if (m_nPenStyle == PS_NULL) {
+    if (IsNullPen(m_nPenStyle)) {
         return;
     }
     const CPoint points[] = {{box.left, box.top}, {box.right, box.bottom}, start, end};
@@ -863,17 +931,245 @@ void CPainterDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) 
 
 void CPainterDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) {
     const CPoint points[] = {{box.left, box.top}, {box.right, box.bottom}, start, end};
-    if (!BeginCall(kOpPie, points, 4, 2, m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin())) {
+    if (!BeginCall(kOpPie, points, 4, 2, IsNullPen(m_nPenStyle) ? kRimMargin : StrokeMargin())) {
         DrawPie(*m_pPainter, m_mapping, Pen(), Brush(), box, start, end);
     }
 }
 
 void CPainterDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) {
     if (BeginCall(kOpPolygon, lpPoints, nCount, nCount,
-                  m_nPenStyle == PS_NULL ? kRimMargin : StrokeMargin())) {
+                  IsNullPen(m_nPenStyle) ? kRimMargin : StrokeMargin())) {
         // The count goes between the opcode and the points.
         m_key.insert(m_key.end() - 2 * static_cast<std::ptrdiff_t>(nCount), nCount);
         return;
     }
     DrawPolygon(*m_pPainter, m_mapping, Pen(), Brush(), lpPoints, nCount);
+}
+
+// ---- figures at fractional positions ---------------------------------------------------
+// Drawn at once, after whatever is pending.
+
+void CPainterDC::DoPolygonF(const CPointF* lpPoints, int nCount, const CPen&, const CBrush&) {
+    Flush();
+    const QPolygonF points = ToPolygon(m_mapping, lpPoints, nCount);
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    path.setFillRule(Qt::OddEvenFill);
+    FillPath(*m_pPainter, Brush(), path);
+    if (m_bVectorTarget) {
+        NoteDrawnFill(points.boundingRect());
+    }
+    if (!IsNullPen(m_nPenStyle)) {
+        StrokePath(*m_pPainter, Pen(), path);
+    }
+}
+
+void CPainterDC::DoPolylineF(const CPointF* lpPoints, int nCount, const CPen&) {
+    Flush();
+    if (IsNullPen(m_nPenStyle)) {
+        return;
+    }
+    const QPolygonF points = ToPolygon(m_mapping, lpPoints, nCount);
+    m_pPainter->setPen(Pen());
+    if (nCount == 2) {
+        m_pPainter->drawLine(QLineF(points[0], points[1]));
+    } else {
+        m_pPainter->drawPolyline(points);
+    }
+}
+
+// ---- text ---------------------------------------------------------------------------------
+
+namespace {
+
+QFont::StyleHint ToStyleHint(int nFamily) {
+    switch (nFamily) {
+        case FF_ROMAN:
+            return QFont::Serif;
+        case FF_SWISS:
+            return QFont::SansSerif;
+        case FF_MODERN:
+            return QFont::Monospace;
+        case FF_SCRIPT:
+            return QFont::Cursive;
+        case FF_DECORATIVE:
+            return QFont::Decorative;
+        default:
+            return QFont::AnyStyle;
+    }
+}
+
+int ToAlignment(UINT nFormat) {
+    int nFlags = (nFormat & DT_CENTER) != 0  ? Qt::AlignHCenter
+                 : (nFormat & DT_RIGHT) != 0 ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+    nFlags |= (nFormat & DT_VCENTER) != 0  ? Qt::AlignVCenter
+              : (nFormat & DT_BOTTOM) != 0 ? Qt::AlignBottom
+                                           : Qt::AlignTop;
+    if ((nFormat & DT_NOCLIP) != 0) {
+        nFlags |= Qt::TextDontClip;
+    }
+    return nFlags;
+}
+
+}  // namespace
+
+// Only what the font asks for is set on the QFont, so that it is the QFont that a drawing
+// made for the painter would make: the face, its style hint, a weight other than the
+// normal one, and the size, in pixels where the height is a whole number of them.
+QFont CPainterDC::MakeFont(const CFont& font) const {
+    QFont qfont =
+        font.GetFaceName().empty() ? QFont() : QFont(QString::fromStdString(font.GetFaceName()));
+    if (font.GetFamily() != FF_DONTCARE) {
+        qfont.setStyleHint(ToStyleHint(font.GetFamily()));
+    }
+    if (font.GetWeight() != FW_NORMAL && font.GetWeight() != FW_DONTCARE) {
+        qfont.setWeight(static_cast<QFont::Weight>(font.GetWeight()));
+    }
+    if (font.IsPointFont()) {
+        qfont.setPointSizeF(font.GetPointSize());
+        return qfont;
+    }
+    const double fPixels = font.GetHeight() * m_mapping.ScaleY();
+    if (fPixels == std::floor(fPixels) && fPixels >= 1 && fPixels <= (1 << 24)) {
+        qfont.setPixelSize(static_cast<int>(fPixels));
+    } else {
+        // The painter takes whole pixel sizes only; a fractional one goes as the point size
+        // that the device resolves to it.
+        qfont.setPointSizeF(fPixels * 72.0 / GetDeviceCaps(LOGPIXELSY));
+    }
+    return qfont;
+}
+
+int CPainterDC::DoGetDeviceCaps(int nIndex) const {
+    const QPaintDevice* pDevice = m_pPainter->device();
+    if (nIndex == LOGPIXELSX) {
+        return pDevice != nullptr ? pDevice->logicalDpiX() : CMapping::kDefaultDpi;
+    }
+    if (nIndex == LOGPIXELSY) {
+        return pDevice != nullptr ? pDevice->logicalDpiY() : CMapping::kDefaultDpi;
+    }
+    return 0;
+}
+
+void CPainterDC::DoTextOut(double x, double y, const std::string& str, const CFont& font,
+                           COLORREF clr, UINT nAlign) {
+    Flush();
+    const QFont qfont = MakeFont(font);
+    const QString text = QString::fromStdString(str);
+    QPointF at = ToPoint(m_mapping.Corner(CPointF(x, y)));
+    const UINT nAcross = nAlign & TA_CENTER;
+    const UINT nDown = nAlign & TA_BASELINE;
+    if (nAcross != TA_LEFT || nDown != TA_BASELINE) {
+        const QFontMetricsF metrics(qfont, m_pPainter->device());
+        if (nAcross != TA_LEFT) {
+            const double fWidth = metrics.horizontalAdvance(text);
+            at.rx() -= nAcross == TA_CENTER ? fWidth / 2 : fWidth;
+        }
+        if (nDown == TA_TOP) {
+            at.ry() += metrics.ascent();
+        } else if (nDown == TA_BOTTOM) {
+            at.ry() -= metrics.descent();
+        }
+    }
+    m_pPainter->setFont(qfont);
+    m_pPainter->setPen(ToColor(clr));
+    m_pPainter->drawText(at, text);
+}
+
+void CPainterDC::DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat,
+                            const CFont& font, COLORREF clr) {
+    Flush();
+    const QFont qfont = MakeFont(font);
+    const QRectF box = ToRect(m_mapping, rect);
+    QString text = QString::fromStdString(str);
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    if ((nFormat & DT_END_ELLIPSIS) != 0) {
+        const QFontMetricsF metrics(qfont, m_pPainter->device());
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            line = metrics.elidedText(line, Qt::ElideRight, box.width());
+        }
+        text = lines.join(QLatin1Char('\n'));
+    }
+    m_pPainter->setFont(qfont);
+    m_pPainter->setPen(ToColor(clr));
+    m_pPainter->drawText(box, ToAlignment(nFormat), text);
+}
+
+CSizeF CPainterDC::DoGetTextExtent(const std::string& str, const CFont& font) const {
+    const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
+    return CSizeF(metrics.horizontalAdvance(QString::fromStdString(str)) / m_mapping.ScaleX(),
+                  metrics.height() / m_mapping.ScaleY());
+}
+
+CTextMetrics CPainterDC::DoGetTextMetrics(const CFont& font) const {
+    const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
+    const double fScale = m_mapping.ScaleY();
+    return CTextMetrics{metrics.ascent() / fScale, metrics.descent() / fScale,
+                        metrics.height() / fScale};
+}
+
+// ---- placement ----------------------------------------------------------------------------
+
+void CPainterDC::DoSetWorldTransform(const XFORM& xform) {
+    Flush();
+    if (xform != m_xform) {
+        // The fills noted so far lie where the old transform put them.
+        m_drawnFills.clear();
+    }
+    m_xform = xform;
+    m_bPlaced = true;
+    m_pPainter->setWorldTransform(ToTransform(xform) * m_baseTransform);
+    m_nCanBlit = -1;
+}
+
+void CPainterDC::DoIntersectClipRect(const CRectF& rect) {
+    Flush();
+    m_bClipped = true;
+    m_pPainter->setClipRect(ToRect(m_mapping, rect),
+                            m_pPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void CPainterDC::DoSetClip(const std::vector<CClipRect>& clip) {
+    Flush();
+    m_bClipped = true;
+    ApplyClip(clip);
+}
+
+void CPainterDC::ApplyClip(const std::vector<CClipRect>& clip) {
+    QPainter& p = *m_pPainter;
+    const QTransform now = p.worldTransform();
+    if (m_bBaseClip) {
+        p.setWorldTransform(m_baseTransform);
+        p.setClipPath(m_baseClip, Qt::ReplaceClip);
+    } else {
+        p.setClipping(false);
+    }
+    for (const CClipRect& c : clip) {
+        CMapping mapping = m_mapping;
+        mapping.SetMapMode(c.nMapMode);
+        p.setWorldTransform(ToTransform(c.xform) * m_baseTransform);
+        p.setClipRect(ToRect(mapping, c.rect),
+                      p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    p.setWorldTransform(now);
+}
+
+void CPainterDC::RestorePainter() {
+    if ((!m_bClipped && !m_bPlaced) || !m_pPainter->isActive()) {
+        return;
+    }
+    if (m_bClipped) {
+        ApplyClip({});
+    }
+    if (m_bPlaced) {
+        m_pPainter->setWorldTransform(m_baseTransform);
+    }
+    m_bClipped = false;
+    m_bPlaced = false;
 }

@@ -9,13 +9,27 @@
 // a CPictureCache; other groups are drawn call by call. Either way the picture is that of
 // the calls drawn one by one, within a level or two of antialiased rims. Printers, preview
 // pages, PDF and SVG files draw every call as it comes.
+//
+// Text, the figures at fractional positions, the world transform and the clip are drawn
+// and set on the painter as they come, with the calls that a drawing made on the painter
+// directly would use: the font as a QFont of the face with its style hint and its pixel or
+// point size, text colour as the pen, drawText at a point or in a rectangle, QFontMetricsF
+// on the painter's device for every measure, filled paths and lines at the given device
+// positions, and setWorldTransform and setClipRect. The same drawing made either way gives
+// the same pixels. The world transform goes after the transform that the painter had when
+// the device context was made, and that transform and the clip are put back when it goes.
+// Fills drawn on a vector target are noted for the seam planner under the world transform
+// in force; a new transform starts the notes afresh, as a new device context would.
 #pragma once
 
 #include <QBrush>
+#include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +37,6 @@
 #include "framework/DC.h"
 #include "framework/Mapping.h"
 
-class QPainterPath;
 class CSeamPlanner;
 class CSeamPlanCache;
 
@@ -36,7 +49,7 @@ public:
     // IsPrinting reports (printer and print-preview pages). Without a painter, or with one
     // that is not active, every call draws nothing and Qt warns that it is not active.
     explicit CPainterDC(QPainter* pPainter, BOOL bPrinting = FALSE);
-    // Draws what is still pending.
+    // Draws what is still pending; puts the painter's transform and clip back.
     ~CPainterDC() override;
 
     // The painter, with every call made so far drawn on it. Draw on the painter directly,
@@ -63,7 +76,14 @@ public:
     static bool GetPictureCacheDefault();
     static void SetPictureCacheDefault(bool bOn);
 
+    // The painter's font for font under this device context's mapping.
+    QFont MakeFont(const CFont& font) const;
+
 protected:
+    // Draws what is pending, puts the painter's transform and clip back and lets go of the
+    // painter: for a device context whose painter goes before it does.
+    void ReleasePainter();
+
     void DoSetMapMode(int nMapMode) override;
     void DoSelectPen(const CPen& pen) override;
     void DoSelectBrush(const CBrush& brush) override;
@@ -75,6 +95,19 @@ protected:
                const CBrush& brush) override;
     void DoPolygon(const CPoint* lpPoints, int nCount, const CPen& pen,
                    const CBrush& brush) override;
+    int DoGetDeviceCaps(int nIndex) const override;
+    void DoPolygonF(const CPointF* lpPoints, int nCount, const CPen& pen,
+                    const CBrush& brush) override;
+    void DoPolylineF(const CPointF* lpPoints, int nCount, const CPen& pen) override;
+    void DoTextOut(double x, double y, const std::string& str, const CFont& font, COLORREF clr,
+                   UINT nAlign) override;
+    void DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat, const CFont& font,
+                    COLORREF clr) override;
+    CSizeF DoGetTextExtent(const std::string& str, const CFont& font) const override;
+    CTextMetrics DoGetTextMetrics(const CFont& font) const override;
+    void DoSetWorldTransform(const XFORM& xform) override;
+    void DoIntersectClipRect(const CRectF& rect) override;
+    void DoSetClip(const std::vector<CClipRect>& clip) override;
 
 private:
     // Device area that a group's calls may touch, in the painter's coordinates: calls are
@@ -112,6 +145,8 @@ private:
     bool BeginCall(std::int32_t nOp, const CPoint* pPoints, int nPoints, int nExtentPoints,
                    int nMargin);
     void AddWord(std::int32_t w) { m_key.push_back(w); }
+    // The selected pen's style, width (two words) and colour.
+    void AddPenWords();
 
     // Draws the pending group's calls: from the cache, into it, or one by one.
     void DrawGroup();
@@ -159,11 +194,25 @@ private:
     // The group's picture, cut to what its calls set.
     CPictureCache::CPicture MakePicture();
 
+    // The clip as the painter had it when the device context was made, then clip's
+    // rectangles.
+    void ApplyClip(const std::vector<CClipRect>& clip);
+    // Puts the painter's transform and clip back as they were when the device context was
+    // made.
+    void RestorePainter();
+
     QPainter m_inactive;  // stands in for a missing painter
     QPainter* m_pPainter;
     CMapping m_mapping;
-    int m_nPenStyle = PS_SOLID;
-    int m_nPenWidth = 1;
+    // The painter's transform and clip when the device context was made.
+    QTransform m_baseTransform;
+    bool m_bBaseClip = false;
+    QPainterPath m_baseClip;
+    XFORM m_xform;               // the world transform as last set
+    bool m_bPlaced = false;      // a world transform has been set
+    bool m_bClipped = false;     // the clip has been narrowed
+    int m_nPenStyle = PS_SOLID;  // with its cap and join
+    double m_fPenWidth = 1;
     COLORREF m_crPen = 0;
     COLORREF m_crBrush = 0;
     QPen m_pen;

@@ -147,6 +147,8 @@ CQtPrinterDC::CQtPrinterDC(QPrinter* pPrinter, std::unique_ptr<QPrinter> pOwnedP
       m_pPainter(std::move(pPainter)) {}
 
 CQtPrinterDC::~CQtPrinterDC() {
+    // While the painter, which goes before the base, is still there.
+    ReleasePainter();
     AbortDoc();
 }
 
