@@ -5,29 +5,39 @@
 // device is written into, never replaced; no temporary is ever left behind.
 //
 // The full-disk cases mount a small tmpfs in a mount namespace of the test's own (root
-// only); the cases with an unprivileged user run the tool through setpriv.
+// only); the cases with an unprivileged user run the tool through setpriv, those with few
+// descriptors through prlimit.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -120,6 +130,24 @@ bool InCi() {
         }                                                                      \
     } while (false)
 
+// The names in a folder as the bytes they are, hidden ones included.
+std::set<std::string> RawNames(const QString& strFolder) {
+    std::set<std::string> names;
+    DIR* pDir = ::opendir(QFile::encodeName(strFolder).constData());
+    if (pDir == nullptr) {
+        ADD_FAILURE() << "cannot list " << strFolder.toStdString();
+        return names;
+    }
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string name = pEntry->d_name;
+        if (name != "." && name != "..") {
+            names.insert(name);
+        }
+    }
+    ::closedir(pDir);
+    return names;
+}
+
 class OutputFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +167,18 @@ QByteArray Reference(const QStringList& args, const QString& strExt, const QStri
     QByteArray data = ReadAll(strPath);
     QFile::remove(strPath);
     return data;
+}
+
+int PdfPagesOf(const QString& strPath) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {strPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed on " << strPath.toStdString() << " (poppler-utils)";
+        return -1;
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype nAt = out.indexOf("Pages:");
+    return nAt < 0 ? -1 : out.mid(nAt + 6).trimmed().split('\n').front().toInt();
 }
 
 // A PDF file without the time it was made, the one thing in which two runs differ.
@@ -419,6 +459,197 @@ TEST_F(OutputFilesTest, TwoWritersAtOnceLeaveOneWholeFile) {
     }
 }
 
+// As an unprivileged user: a folder that takes files but cannot be read (mode 0733) takes
+// every kind of output, new names and replacements alike.
+TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {
+    REQUIRE_ROOT("running the tool as another user");
+    const QString drop = Path("drop");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("drop"));
+    WriteFile(drop + "/old.png", "old picture");
+    ASSERT_EQ(::chmod(QFile::encodeName(drop + "/old.png").constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0733), 0);
+    const QStringList kRuns[] = {
+        {"-o", drop + "/x.png"},
+        {"-o", drop + "/old.png"},
+        {"--count", "3", "-o", drop + "/m.svg"},
+        {"--count", "2", "--answers", "separate", "-o", drop + "/w.pdf"},
+    };
+    for (const QStringList& args : kRuns) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CRun r = RunProgram(
+            QStringLiteral("setpriv"),
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kTool, "--seed", "9"}
+                << args);
+        EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(RawNames(drop),
+              (std::set<std::string>{"m-001.svg", "m-002.svg", "m-003.svg", "old.png",
+                                     "w-answers.pdf", "w.pdf", "x.png"}));
+    const QByteArray expected = Reference({"--seed", "9"}, "png", m_dir.path());
+    EXPECT_EQ(ReadAll(drop + "/x.png"), expected);
+    EXPECT_EQ(ReadAll(drop + "/old.png"), expected);
+    EXPECT_EQ(PdfPagesOf(drop + "/w-answers.pdf"), 2);
+    ::chmod(QFile::encodeName(drop).constData(), 0755);
+}
+
+// Runs a program and waits for it with its own use of resources; -1: it did not end by
+// itself.
+int RunMeasured(const std::vector<std::string>& args, struct rusage& rUsage) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << args[0];
+        return -1;
+    }
+    int nStatus = 0;
+    if (::wait4(pid, &nStatus, 0, &rUsage) != pid) {
+        return -1;
+    }
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+// The most pictures a batch may have, with few descriptors (each finished picture then
+// waits in memory), in little memory.
+TEST_F(OutputFilesTest, LargestBatchWorksWithFewDescriptorsAndLittleMemory) {
+    QElapsedTimer timer;
+    timer.start();
+    struct rusage usage {};
+    const int nExit =
+        RunMeasured({"prlimit", "--nofile=256:256", kTool.toStdString(), "--size", "2x2", "--seed",
+                     "1", "--count", "10000", "-o", QFile::encodeName(Path("t.png")).toStdString()},
+                    usage);
+    std::printf("10000 pictures with 256 descriptors: %lld ms, at most %ld KiB\n",
+                static_cast<long long>(timer.elapsed()), usage.ru_maxrss);
+    ASSERT_EQ(nExit, 0);
+    const std::set<std::string> names = RawNames(m_dir.path());
+    EXPECT_EQ(names.size(), 10000u);
+    EXPECT_EQ(*names.begin(), "t-00001.png");
+    EXPECT_EQ(*names.rbegin(), "t-10000.png");
+    for (const int nSeed : {1, 193, 194, 10000}) {
+        EXPECT_EQ(
+            ReadAll(Path(QStringLiteral("t-%1.png").arg(nSeed, 5, 10, QChar('0')))),
+            Reference({"--size", "2x2", "--seed", QString::number(nSeed)}, "png", m_dir.path()))
+            << "seed " << nSeed;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("the bound of 150 MB is not checked under the address sanitizer\n");
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024);
+#endif
+#else
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024);
+#endif
+}
+
+// A batch killed at any moment, before it writes, while it makes its files (open ones and
+// ones held in memory), while it puts them in place or after: each target is as it was or
+// whole and new, and nothing else is left. A new name takes its file at once; an existing
+// file is replaced by a hidden name renamed over it at once, so a run killed between those
+// two calls leaves that one file, whole, under its hidden name.
+TEST_F(OutputFilesTest, KilledAtAnyMomentLeavesNothingBehind) {
+    struct Run {
+        const char* pszName;
+        QStringList args;  // "@" is the folder
+        QStringList targets;
+        bool bReplace;  // the targets exist before
+    };
+    QStringList pictures;
+    for (int i = 1; i <= 400; ++i) {
+        pictures << QStringLiteral("m-%1.png").arg(i, 3, 10, QChar('0'));
+    }
+    const QStringList kPictureArgs{"--seed", "1", "--count", "400", "-o", "@/m.png"};
+    const Run kRuns[] = {
+        {"NewPicturesHeldInMemory", kPictureArgs, pictures, false},
+        {"PicturesHeldInMemoryReplacingOld", kPictureArgs, pictures, true},
+        {"PdfWithTheKeysApart",
+         {"--seed", "1", "--count", "60", "--answers", "separate", "-o", "@/w.pdf"},
+         {"w.pdf", "w-answers.pdf"},
+         true},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("0"));
+    for (const Run& run : kRuns) {
+        SCOPED_TRACE(run.pszName);
+        auto command = [&](const QString& strFolder) {
+            QStringList args{"--nofile=80:80", kTool};
+            for (const QString& a : run.args) {
+                args << QString(a).replace("@", strFolder);
+            }
+            return args;
+        };
+        // The files whole, and how long the run takes.
+        QTemporaryDir reference;
+        ASSERT_TRUE(reference.isValid());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(RunProgram(QStringLiteral("prlimit"), command(reference.path()), {}, env).nExit,
+                  0);
+        const qint64 nTook = timer.elapsed();
+        for (int nStep = 0; nStep <= 12; ++nStep) {
+            const qint64 nAt = nTook * nStep / 10;
+            SCOPED_TRACE("killed after " + std::to_string(nAt) + " ms");
+            for (const QString& name : run.targets) {
+                if (run.bReplace) {
+                    WriteFile(Path(name), "old " + name.toUtf8());
+                }
+            }
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("prlimit"), command(m_dir.path()));
+            ASSERT_TRUE(p.waitForStarted());
+            QThread::msleep(static_cast<unsigned long>(nAt));
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            ASSERT_TRUE(p.waitForFinished(10000));
+            int nNew = 0;
+            QString firstOld;  // the next file that was to be replaced
+            for (const QString& name : run.targets) {
+                const QByteArray data =
+                    QFileInfo::exists(Path(name)) ? ReadAll(Path(name)) : QByteArray("<none>");
+                if (data == "old " + name.toUtf8() || (!run.bReplace && data == "<none>")) {
+                    if (firstOld.isEmpty()) {
+                        firstOld = name;
+                    }
+                } else {
+                    ++nNew;
+                    EXPECT_EQ(data, ReadAll(reference.filePath(name))) << name.toStdString();
+                }
+            }
+            QStringList left = QDir(m_dir.path())
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+            for (const QString& name : run.targets) {
+                left.removeOne(name);
+            }
+            if (run.bReplace && left.size() == 1 && left.front().startsWith(".tressaline-") &&
+                !firstOld.isEmpty()) {
+                // Killed between linking the next file under its hidden name and renaming it.
+                EXPECT_EQ(ReadAll(Path(left.front())), ReadAll(reference.filePath(firstOld)));
+                std::printf(
+                    "%s killed after %lld ms: %d of %lld files new, the next one whole "
+                    "under a hidden name\n",
+                    run.pszName, static_cast<long long>(nAt), nNew,
+                    static_cast<long long>(run.targets.size()));
+                left.clear();
+            } else {
+                std::printf("%s killed after %lld ms: %d of %lld files new\n", run.pszName,
+                            static_cast<long long>(nAt), nNew,
+                            static_cast<long long>(run.targets.size()));
+            }
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            for (const QString& name : QDir(m_dir.path())
+                                           .entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot)) {
+                QFile::remove(Path(name));
+            }
+        }
+    }
+}
+
 // A small file system of the test's own: a tmpfs mounted over the scratch folder in a
 // mount namespace that only this test process and its children see.
 class FullDiskTest : public OutputFilesTest {
@@ -497,6 +728,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {"m-001.png", "m-002.png", "m-003.png", "m-004.png", "m-005.png"},
                      32768}),
     [](const auto& info) { return std::string(info.param.pszName); });
+
+// With few descriptors, most finished pictures wait in memory; the room for them is taken
+// on the disk as they finish, so that a full disk stops the run before any file is
+// replaced, not half-way through replacing them.
+TEST_F(FullDiskTest, PicturesHeldInMemoryMeetAFullDiskBeforeAnyFileIsReplaced) {
+    QStringList names;
+    for (int i = 1; i <= 40; ++i) {
+        names << QStringLiteral("m-%1.png").arg(i, 3, 10, QChar('0'));
+        WriteFile(Path(names.back()), "the good old " + names.back().toUtf8());
+    }
+    // 40 pictures of about 15 KB: the 16 that wait open fit, the others do not all.
+    FillLeaving(350000);
+    const std::map<QString, QByteArray> before = Snapshot(m_dir.path());
+    const CRun r = RunProgram(QStringLiteral("prlimit"), {"--nofile=80:80", kTool, "--seed", "1",
+                                                          "--count", "40", "-o", Path("m.png")});
+    EXPECT_EQ(r.nExit, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("were replaced")) << r.err.toStdString();
+    EXPECT_EQ(Snapshot(m_dir.path()), before) << Names(Snapshot(m_dir.path()));
+}
 
 // The desktop program printing with /p where no printer is installed: the page goes into
 // a new PDF file, which a full disk must not leave behind half written.

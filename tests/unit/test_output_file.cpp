@@ -1,14 +1,19 @@
 // COutputFile: a target is replaced only by Commit, whole; Discard and failures leave it as
-// it was; nothing shows in the folder before Commit; a batch parked under hidden names
-// needs no open descriptors and leaves nothing behind when dropped.
+// it was; nothing shows in the folder before Commit; files held in memory need no
+// descriptors; a batch parked under hidden names needs none either and leaves nothing
+// behind when dropped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/framework/OutputFile.h"
 #include "tests/support/TempDir.h"
@@ -155,6 +160,49 @@ TEST_F(OutputFileTest, CheckNamesWhatCannotBeWritten) {
         EXPECT_NE(error.find(c.pszReason), std::string::npos) << error;
     }
     EXPECT_EQ(Names(m_dir.m_path), (std::set<std::string>{"dangling", "file", "folder"}));
+}
+
+// The descriptors this process has open.
+int OpenDescriptors() {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(OutputFileTest, FilesHeldInMemoryTakeNoDescriptorAndShowOnlyAtCommit) {
+    WriteAll(Path("old.txt"), "old");
+    ASSERT_EQ(::chmod(Path("old.txt").c_str(), 0604), 0);
+    const int nBefore = OpenDescriptors();
+    std::vector<std::unique_ptr<COutputFile>> files;
+    std::string error;
+    for (int i = 0; i < 50; ++i) {
+        auto p = std::make_unique<COutputFile>();
+        const std::string name = i == 0 ? "old.txt" : "new" + std::to_string(i) + ".txt";
+        ASSERT_TRUE(p->Open(Path(name.c_str()), error, COutputFile::HOLD_MEMORY)) << error;
+        EXPECT_TRUE(p->IsHeldInMemory());
+        EXPECT_TRUE(p->GetWriterPath().empty());
+        const std::string data(1000 * i + 1, static_cast<char>('a' + i % 26));
+        ASSERT_TRUE(p->Write(data.data(), data.size()));
+        ASSERT_TRUE(p->Finish(error)) << error;
+        files.push_back(std::move(p));
+    }
+    // The folder's descriptor and the room reserved on its disk, however many files wait.
+    EXPECT_LE(OpenDescriptors(), nBefore + 2);
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"old.txt"});
+    EXPECT_EQ(ReadAll(Path("old.txt")), "old");
+    for (const auto& p : files) {
+        ASSERT_TRUE(p->Commit(error)) << error;
+    }
+    EXPECT_EQ(OpenDescriptors(), nBefore);
+    EXPECT_EQ(Names(m_dir.m_path).size(), 50u);
+    EXPECT_EQ(ReadAll(Path("old.txt")), "a");
+    EXPECT_TRUE(ReadAll(Path("new49.txt")) == std::string(49001, 'x'));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("old.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 }  // namespace

@@ -19,8 +19,16 @@ namespace {
 
 constexpr int kProgressFrom = 20;  // batches at least this long show their progress
 
+// Bytes of finished pictures that may wait in memory for the end of a batch, once the
+// descriptors are taken; the pictures past them wait under hidden names.
+constexpr long long kHeldBytes = 256LL << 20;
+
 void Message(const std::string& s) {
     std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+}
+
+std::string Quote(const std::string& strName) {
+    return "'" + strName + "'";
 }
 
 // Raises the limit of open files as far as the system allows; the number of finished
@@ -280,7 +288,11 @@ int CRenderJob::CheckOutputs() const {
 // failure on the way leaves every earlier file exactly as it was.
 int CRenderJob::WritePictures() {
     const std::vector<std::string> paths = OutputPaths();
+    // Finished pictures wait open while descriptors last, then in memory, compactly, while
+    // kHeldBytes last: a killed run leaves nothing behind of either.
     const std::size_t nBudget = paths.size() > 1 ? OpenFileBudget() : 1;
+    std::size_t nOpen = 0;
+    long long nHeld = 0;
     std::vector<std::unique_ptr<COutputFile>> files;
     const int nPictures = static_cast<int>(paths.size());
     CProgress progress(nPictures);
@@ -290,7 +302,9 @@ int CRenderJob::WritePictures() {
         const BOOL bSolution = SeparateAnswers() ? nFile >= m_opt.m_nCount : m_opt.m_bSolution;
         auto pFile = std::make_unique<COutputFile>();
         std::string strError;
-        if (!pFile->Open(paths[static_cast<std::size_t>(nFile)], strError)) {
+        const COutputFile::EHold nHold =
+            nOpen < nBudget ? COutputFile::HOLD_OPEN : COutputFile::HOLD_MEMORY;
+        if (!pFile->Open(paths[static_cast<std::size_t>(nFile)], strError, nHold)) {
             Message(strError);
             return nFile == 0 ? EXIT_USAGE : EXIT_WRITING;
         }
@@ -311,13 +325,20 @@ int CRenderJob::WritePictures() {
             Message("writing " +
                     (pFile->IsStream() && m_opt.m_strOutput == "-"
                          ? std::string("to standard output")
-                         : "'" + pFile->GetPath() + "'") +
+                         : Quote(pFile->GetPath())) +
                     " failed");
             return EXIT_WRITING;
         }
-        if (files.size() >= nBudget && !pFile->Park(strError)) {
-            Message(strError);
-            return EXIT_WRITING;
+        if (pFile->IsHeldInMemory()) {
+            const long long nSize = pFile->GetSize();
+            if (nHeld + nSize <= kHeldBytes) {
+                nHeld += nSize;
+            } else if (!pFile->Park(strError)) {
+                Message(strError);
+                return EXIT_WRITING;
+            }
+        } else if (!pFile->IsStream()) {
+            ++nOpen;
         }
         files.push_back(std::move(pFile));
         progress.Step(bSolution && SeparateAnswers() ? "answer key" : "maze");
@@ -423,7 +444,7 @@ int CRenderJob::WritePdf() {
             return EXIT_WRITING;
         }
         if (!bEnded) {
-            Message("writing '" + file.GetPath() + "' failed");
+            Message("writing " + Quote(file.GetPath()) + " failed");
             return EXIT_WRITING;  // the targets are untouched
         }
     }
@@ -432,8 +453,8 @@ int CRenderJob::WritePdf() {
         if (!files[n]->Commit(strError)) {
             Message(strError);
             if (n > 0) {
-                Message("'" + files[0]->GetPath() + "' was replaced; '" + files[n]->GetPath() +
-                        "' is as it was");
+                Message(Quote(files[0]->GetPath()) + " was replaced; " +
+                        Quote(files[n]->GetPath()) + " is as it was");
             }
             return EXIT_WRITING;
         }

@@ -1,7 +1,8 @@
 // One run of tressaline-render: picks the seeds (walking upward for a grade), checks every
 // output before anything is made, makes each maze and has it composed and written by the
 // writer of its format, then prints the statistics. Every file of a run is made into a
-// temporary and replaces its target only when all of them are complete.
+// temporary (or, past the descriptors a process may have, held in memory) and replaces its
+// target only when all of them are complete.
 #pragma once
 
 #include <cstdint>

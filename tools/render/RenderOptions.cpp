@@ -665,7 +665,8 @@ Statistics:
   -h, --help           show this help and exit
   -V, --version        show the version and exit
 
-Files are written to a temporary name beside the target and renamed when complete.
+Files are made beside their targets and take their names only when every file of the
+run is complete.
 A PDF records the time SOURCE_DATE_EPOCH gives, when it is set, so that the same
 options give the same file.
 Exit status: 0 on success, 1 when writing fails or a maze fails its check, 2 for a bad
