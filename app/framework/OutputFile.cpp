@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -36,6 +38,7 @@ struct CTarget {
     std::string strFile;   // REPLACE: the file that is replaced or made (links resolved)
     BOOL bExists = FALSE;  // REPLACE: it exists
     struct stat st {};     // REPLACE: its state, when it exists
+    COutputFile::CIdentity id;
 };
 
 // "a/b/c.png" gives "a/b" and "c.png"; "c.png" gives "." and "c.png".
@@ -47,6 +50,24 @@ void SplitPath(const std::string& strPath, std::string& rFolder, std::string& rN
     } else {
         rFolder = nSlash == 0 ? "/" : strPath.substr(0, nSlash);
         rName = strPath.substr(nSlash + 1);
+    }
+}
+
+void IdentifyState(const struct stat& st, COutputFile::CIdentity& rId) {
+    rId = COutputFile::CIdentity();
+    if (S_ISCHR(st.st_mode)) {
+        // Every node of one device writes into the same place.
+        rId.nSpace = COutputFile::CIdentity::SPACE_DEVICE;
+        rId.nDev = st.st_rdev;
+        rId.bStream = TRUE;
+        rId.bNull = major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+        rId.pszWhat = "a device";
+    } else {
+        rId.nSpace = COutputFile::CIdentity::SPACE_INODE;
+        rId.nDev = st.st_dev;
+        rId.nIno = st.st_ino;
+        rId.bStream = S_ISREG(st.st_mode) ? FALSE : TRUE;
+        rId.pszWhat = S_ISFIFO(st.st_mode) ? "a pipe" : S_ISREG(st.st_mode) ? "a file" : "a stream";
     }
 }
 
@@ -70,8 +91,7 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
             rError = "standard output is closed";
             return FALSE;
         }
-        struct stat st {};
-        if (::fstat(STDOUT_FILENO, &st) != 0) {
+        if (!COutputFile::IdentifyDescriptor(STDOUT_FILENO, rTarget.id)) {
             rError = "standard output: " + Reason(errno);
             return FALSE;
         }
@@ -113,6 +133,11 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
             return FALSE;
         }
         rTarget.strFile = strPath;
+        rTarget.id.nSpace = COutputFile::CIdentity::SPACE_NEW;
+        rTarget.id.nDev = stDir.st_dev;
+        rTarget.id.nIno = stDir.st_ino;
+        rTarget.id.strName = strName;
+        rTarget.id.pszWhat = "a new file";
         return TRUE;
     }
     struct stat st = stLink;
@@ -130,6 +155,7 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
         if (nStdFd >= 0) {
             rTarget.nKind = CTarget::STANDARD;
             rTarget.nStdFd = nStdFd;
+            COutputFile::IdentifyDescriptor(nStdFd, rTarget.id);
             return TRUE;
         }
         // A link to a file: the file it links to is replaced, and the link kept.
@@ -144,6 +170,7 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
         rTarget.nKind = CTarget::STREAM;
         rTarget.strFile = strFile;
+        IdentifyState(st, rTarget.id);
         return TRUE;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -171,6 +198,7 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
     rTarget.strFile = strFile;
     rTarget.bExists = TRUE;
     rTarget.st = st;
+    IdentifyState(st, rTarget.id);
     return TRUE;
 }
 
@@ -373,6 +401,11 @@ void Unreserve(dev_t nDev, long long nBytes) {
 
 }  // namespace
 
+bool COutputFile::CIdentity::operator<(const CIdentity& other) const {
+    return std::tie(nSpace, nDev, nIno, strName) <
+           std::tie(other.nSpace, other.nDev, other.nIno, other.strName);
+}
+
 COutputFile::~COutputFile() {
     Discard();
 }
@@ -399,6 +432,30 @@ BOOL COutputFile::IsStandardOutputClosed() {
 BOOL COutputFile::Check(const std::string& strPath, std::string& rError) {
     CTarget target;
     return Classify(strPath, target, rError);
+}
+
+BOOL COutputFile::Identify(const std::string& strPath, CIdentity& rIdentity, std::string& rError) {
+    CTarget target;
+    if (!Classify(strPath, target, rError)) {
+        return FALSE;
+    }
+    rIdentity = target.id;
+    return TRUE;
+}
+
+BOOL COutputFile::IdentifyDescriptor(int fd, CIdentity& rIdentity) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return FALSE;
+    }
+    IdentifyState(st, rIdentity);
+    rIdentity.bStream = TRUE;
+    if (fd == STDOUT_FILENO) {
+        rIdentity.pszWhat = "standard output";
+    } else if (fd == STDERR_FILENO) {
+        rIdentity.pszWhat = "standard error";
+    }
+    return TRUE;
 }
 
 BOOL COutputFile::IsStreamTarget(const std::string& strPath) {

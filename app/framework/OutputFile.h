@@ -34,6 +34,28 @@ public:
         HOLD_MEMORY,  // its bytes in memory, their room reserved on the disk: no descriptor
     };
 
+    // What a name writes into, to tell two names of one file from names of two files, and
+    // a stream from a file that is replaced.
+    struct CIdentity {
+        enum ESpace {
+            SPACE_INODE,   // an existing file, a pipe or standard output: device and inode
+            SPACE_DEVICE,  // a character device: the device it stands for
+            SPACE_NEW,     // a new name: its folder's device and inode, and the name
+        };
+        ESpace nSpace = SPACE_INODE;
+        dev_t nDev = 0;
+        ino_t nIno = 0;
+        std::string strName;
+        BOOL bStream = FALSE;            // written into, not replaced
+        BOOL bNull = FALSE;              // the null device, into which nothing is ever read back
+        const char* pszWhat = "a file";  // "standard output", "a pipe", "a device", ...
+        bool operator==(const CIdentity& other) const {
+            return nSpace == other.nSpace && nDev == other.nDev && nIno == other.nIno &&
+                   strName == other.strName;
+        }
+        bool operator<(const CIdentity& other) const;
+    };
+
     COutputFile() = default;
     ~COutputFile();
     COutputFile(const COutputFile&) = delete;
@@ -49,6 +71,10 @@ public:
     // Checks, without creating anything, that strPath ("-" is standard output) can be
     // written as this class writes it; FALSE with the reason in rError.
     static BOOL Check(const std::string& strPath, std::string& rError);
+    // Check, and what strPath writes into.
+    static BOOL Identify(const std::string& strPath, CIdentity& rIdentity, std::string& rError);
+    // What the open descriptor fd writes into; FALSE when it is not open.
+    static BOOL IdentifyDescriptor(int fd, CIdentity& rIdentity);
     // strPath is standard output, a pipe or a character device, which Open would stream
     // into; FALSE for anything else, and for what Check refuses.
     static BOOL IsStreamTarget(const std::string& strPath);

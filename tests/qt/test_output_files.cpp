@@ -459,6 +459,47 @@ TEST_F(OutputFilesTest, TwoWritersAtOnceLeaveOneWholeFile) {
     }
 }
 
+// Two outputs that are one file, through a link or as hard links, would overwrite each
+// other: refused before anything is made, naming both.
+TEST_F(OutputFilesTest, OneFileByTwoNamesIsRefusedNamingBoth) {
+    WriteFile(Path("a.pdf"), "old sheet");
+    ASSERT_TRUE(QFile::link(QStringLiteral("a.pdf"), Path("a-answers.pdf")));
+    WriteFile(Path("p-001.png"), "old picture");
+    ASSERT_TRUE(QFile::link(QStringLiteral("p-001.png"), Path("p-002.png")));
+    WriteFile(Path("h-001.png"), "old picture");
+    ASSERT_EQ(::link(QFile::encodeName(Path("h-001.png")).constData(),
+                     QFile::encodeName(Path("h-002.png")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("d-001.svg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("d-002.svg")));
+    struct Case {
+        const char* pszName;
+        QStringList args;
+        const char* pszFirst;
+        const char* pszSecond;
+    };
+    const Case kCases[] = {
+        {"AnswersThroughALink",
+         {"--count", "2", "--solution", "--answers", "separate", "-o", Path("a.pdf")},
+         "a.pdf",
+         "a-answers.pdf"},
+        {"NumberedThroughALink", {"--count", "2", "-o", Path("p.png")}, "p-001.png", "p-002.png"},
+        {"HardLinks", {"--count", "2", "-o", Path("h.png")}, "h-001.png", "h-002.png"},
+        {"TwoLinksToOneDevice", {"--count", "2", "-o", Path("d.svg")}, "d-001.svg", "d-002.svg"},
+    };
+    const std::map<QString, QByteArray> before = Snapshot(m_dir.path());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = RunProgram(kTool, c.args);
+        EXPECT_EQ(r.nExit, 2) << r.err.toStdString();
+        const QString message = QStringLiteral("'%1' and '%2' name the same file")
+                                    .arg(Path(c.pszFirst), Path(c.pszSecond));
+        EXPECT_TRUE(r.err.contains(message.toUtf8())) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("seed:")) << "rendered before checking the outputs";
+        EXPECT_EQ(Snapshot(m_dir.path()), before) << Names(Snapshot(m_dir.path()));
+    }
+}
+
 // As an unprivileged user: a folder that takes files but cannot be read (mode 0733) takes
 // every kind of output, new names and replacements alike.
 TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {

@@ -1,7 +1,7 @@
 // COutputFile: a target is replaced only by Commit, whole; Discard and failures leave it as
 // it was; nothing shows in the folder before Commit; files held in memory need no
 // descriptors; a batch parked under hidden names needs none either and leaves nothing
-// behind when dropped.
+// behind when dropped; names of one file are known as one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -203,6 +203,50 @@ TEST_F(OutputFileTest, FilesHeldInMemoryTakeNoDescriptorAndShowOnlyAtCommit) {
     struct stat st {};
     ASSERT_EQ(::stat(Path("old.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(OutputFileTest, NamesOfOneFileHaveOneIdentity) {
+    WriteAll(Path("a.png"), "a");
+    WriteAll(Path("b.png"), "b");
+    fs::create_symlink("a.png", m_dir.m_path / "link-to-a.png");
+    fs::create_hard_link(m_dir.m_path / "a.png", m_dir.m_path / "hard-a.png");
+    fs::create_directory(m_dir.m_path / "sub");
+    fs::create_directory_symlink("sub", m_dir.m_path / "sublink");
+    const struct {
+        const char* pszName;
+        std::string first;
+        std::string second;
+        bool bSame;
+    } kCases[] = {
+        {"SymbolicLink", Path("a.png"), Path("link-to-a.png"), true},
+        {"HardLink", Path("a.png"), Path("hard-a.png"), true},
+        {"TwoFiles", Path("a.png"), Path("b.png"), false},
+        {"NewNameThroughTwoPaths", Path("sub/n.png"), Path("sublink/n.png"), true},
+        {"NewNameWithDot", Path("sub/n.png"), Path("sub/./n.png"), true},
+        {"TwoNewNames", Path("sub/n.png"), Path("sub/m.png"), false},
+        {"NullThroughALink", "/dev/null", "/dev/./null", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        COutputFile::CIdentity first;
+        COutputFile::CIdentity second;
+        std::string error;
+        ASSERT_TRUE(COutputFile::Identify(c.first, first, error)) << error;
+        ASSERT_TRUE(COutputFile::Identify(c.second, second, error)) << error;
+        EXPECT_EQ(first == second, c.bSame);
+        EXPECT_EQ(!(first < second) && !(second < first), c.bSame);
+    }
+    COutputFile::CIdentity null;
+    std::string error;
+    ASSERT_TRUE(COutputFile::Identify("/dev/null", null, error)) << error;
+    EXPECT_TRUE(null.bStream && null.bNull);
+    if (::geteuid() == 0) {
+        // Another node of the null device writes into the same place.
+        ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        COutputFile::CIdentity node;
+        ASSERT_TRUE(COutputFile::Identify(Path("null"), node, error)) << error;
+        EXPECT_TRUE(node == null);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include <QPainter>
@@ -266,17 +267,23 @@ int CRenderJob::CheckOutputs() const {
         Message("cannot write the statistics: standard output is closed");
         return EXIT_USAGE;
     }
+    if (m_opt.m_strOutput.empty()) {
+        return 0;
+    }
+    std::string strError;
+    // Two names of one file (through links, or hard links) would overwrite each other.
+    std::map<COutputFile::CIdentity, std::size_t> named;
     const std::vector<std::string> paths = OutputPaths();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t k = 0; k < i; ++k) {
-            if (paths[k] == paths[i]) {
-                Message("'" + paths[i] + "' would be written twice");
-                return EXIT_USAGE;
-            }
-        }
-        std::string strError;
-        if (!COutputFile::Check(paths[i], strError)) {
+        COutputFile::CIdentity id;
+        if (!COutputFile::Identify(paths[i], id, strError)) {
             Message(strError);
+            return EXIT_USAGE;
+        }
+        const auto [it, bFirst] = named.emplace(id, i);
+        if (!bFirst) {
+            Message(Quote(paths[it->second]) + " and " + Quote(paths[i]) +
+                    " name the same file: give names of different files");
             return EXIT_USAGE;
         }
     }
