@@ -500,6 +500,65 @@ TEST_F(OutputFilesTest, OneFileByTwoNamesIsRefusedNamingBoth) {
     }
 }
 
+// A stream by any name (standard output or error, a pipe, a device) takes one file, as "-"
+// does, and what else the run writes (the statistics, the seed) never mixes into it.
+TEST_F(OutputFilesTest, StreamsTakeOneFileAndNothingElseMixesIn) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.png")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("sheet.pdf")).constData(), 0600), 0);
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot) {
+        ASSERT_EQ(
+            ::mknod(QFile::encodeName(Path("null")).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    struct Case {
+        const char* pszName;
+        QString line;
+        int nExit;
+        const char* pszMessage;
+    };
+    std::vector<Case> cases = {
+        {"StatsAndPictureIntoDevStdout", "\"$T\" --seed 1 --stats --format png -o /dev/stdout", 2,
+         "--stats and a picture cannot both go to standard output, and '/dev/stdout' is standard "
+         "output"},
+        {"SeedIntoDevStderr", "\"$T\" --format png -o /dev/stderr", 2,
+         "'/dev/stderr' is standard error, where the seed is shown: give --seed N"},
+        {"GradeSeedsIntoDevStderr", "\"$T\" --seed 1 --grade hard --format png -o /dev/stderr", 2,
+         "where the seeds used are shown"},
+        {"StandardOutputThatIsStandardError",
+         "\"$T\" --format png -o - 2>&1 | cat; exit ${PIPESTATUS[0]}", 2,
+         "standard output is standard error too, where the seed is shown"},
+        {"CountIntoAPipe", "\"$T\" --seed 1 --count 3 -o pipe.png", 2,
+         "--count above 1 writes numbered files: give a file name, not 'pipe.png' (a pipe)"},
+        {"AnswersIntoAPipe", "\"$T\" --seed 1 --answers separate -o sheet.pdf", 2,
+         "--answers separate writes a second file: give a file name, not 'sheet.pdf' (a pipe)"},
+        {"AnswersIntoDevStdout", "\"$T\" --seed 1 --answers separate --format pdf -o /dev/stdout",
+         2, "not '/dev/stdout' (standard output)"},
+        {"CountIntoDevNull", "\"$T\" --seed 1 --count 3 --format png -o /dev/null", 2,
+         "not '/dev/null' (a device)"},
+        // A seed given, nothing else goes to standard error; nothing is read from the null
+        // device.
+        {"PictureIntoDevStderrWithASeed",
+         "\"$T\" --seed 4 --format png -o /dev/stderr 2>via-stderr.png", 0, ""},
+        {"StatsAndPictureIntoTheNullDevice",
+         "\"$T\" --seed 4 --stats --format png -o /dev/null >/dev/null", 0, ""},
+    };
+    if (bRoot) {
+        cases.push_back({"CountIntoADeviceNode", "\"$T\" --seed 1 --count 3 --format png -o null",
+                         2, "not 'null' (a device)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = Shell(c.line, m_dir.path());
+        EXPECT_EQ(r.nExit, c.nExit) << r.err.toStdString() << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.pszMessage) || r.out.contains(c.pszMessage))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("PNG") || r.out.contains("PNG")) << "a picture came out";
+    }
+    EXPECT_EQ(ReadAll(Path("via-stderr.png")), Reference({"--seed", "4"}, "png", m_dir.path()));
+    EXPECT_EQ(Names(Snapshot(m_dir.path())), bRoot ? "null pipe.png sheet.pdf via-stderr.png "
+                                                   : "pipe.png sheet.pdf via-stderr.png ");
+}
+
 // As an unprivileged user: a folder that takes files but cannot be read (mode 0733) takes
 // every kind of output, new names and replacements alike.
 TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {

@@ -271,6 +271,36 @@ int CRenderJob::CheckOutputs() const {
         return 0;
     }
     std::string strError;
+    COutputFile::CIdentity given;
+    if (!COutputFile::Identify(m_opt.m_strOutput, given, strError)) {
+        Message(strError);
+        return EXIT_USAGE;
+    }
+    // A stream by any name (standard output, a pipe, a device, a link to one) takes one
+    // file, as "-" does: no numbered names or answer names are made from its name.
+    if (given.bStream) {
+        const std::string strNot =
+            "give a file name, not " + Quote(m_opt.m_strOutput) + " (" + given.pszWhat + ")";
+        if (m_opt.m_nCount > 1 && m_opt.m_nFormat != CRenderOptions::FORMAT_PDF) {
+            Message("--count above 1 writes numbered files: " + strNot);
+            return EXIT_USAGE;
+        }
+        if (SeparateAnswers()) {
+            Message("--answers separate writes a second file: " + strNot);
+            return EXIT_USAGE;
+        }
+    }
+    // What else the run writes must not mix into an output: the statistics on standard
+    // output, the seed shown on standard error. Nothing is read back from the null device.
+    COutputFile::CIdentity stdoutId;
+    COutputFile::CIdentity stderrId;
+    const BOOL bGrade = m_opt.m_nGrade != CMazeGrade::GRADE_NONE;
+    const BOOL bStdout = m_opt.m_bStats &&
+                         COutputFile::IdentifyDescriptor(STDOUT_FILENO, stdoutId) &&
+                         !stdoutId.bNull;
+    const BOOL bStderr = (m_bAnnounceSeed || bGrade) &&
+                         COutputFile::IdentifyDescriptor(STDERR_FILENO, stderrId) &&
+                         !stderrId.bNull;
     // Two names of one file (through links, or hard links) would overwrite each other.
     std::map<COutputFile::CIdentity, std::size_t> named;
     const std::vector<std::string> paths = OutputPaths();
@@ -284,6 +314,19 @@ int CRenderJob::CheckOutputs() const {
         if (!bFirst) {
             Message(Quote(paths[it->second]) + " and " + Quote(paths[i]) +
                     " name the same file: give names of different files");
+            return EXIT_USAGE;
+        }
+        if (bStdout && id == stdoutId) {
+            Message("--stats and a picture cannot both go to standard output, and " +
+                    Quote(paths[i]) + " is standard output");
+            return EXIT_USAGE;
+        }
+        if (bStderr && id == stderrId) {
+            Message((paths[i] == "-" ? std::string("standard output is standard error too")
+                                     : Quote(paths[i]) + " is standard error") +
+                    ", where " +
+                    (bGrade ? "the seeds used are shown: write to another file"
+                            : "the seed is shown: give --seed N, or write to another file"));
             return EXIT_USAGE;
         }
     }

@@ -32,8 +32,9 @@ public:
     // clock's.
     CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock, BOOL bEpoch,
                std::int64_t nEpoch);
-    // Checks every output before anything is made: that it can be written, and that no two
-    // of them are one file; the exit status and a message when one fails.
+    // Checks every output before anything is made: that it can be written, that no two
+    // of them are one file, and that nothing else of the run (the statistics, the seed
+    // shown) would go into it; the exit status and a message when one fails.
     int CheckOutputs() const;
     int Run();
 

@@ -620,8 +620,9 @@ Maze:
                        printed on standard error as "seeds: A B C ..."
 Output:
   -o, --output FILE    the file to write; "-" is standard output (PNG and SVG, one
-                       maze). With --count above 1, PNG and SVG go to numbered files:
-                       maze.png becomes maze-001.png, maze-002.png, ...
+                       maze), and so is any name of a stream (a pipe, a device). With
+                       --count above 1, PNG and SVG go to numbered files: maze.png
+                       becomes maze-001.png, maze-002.png, ...
       --format FORMAT  png, svg or pdf; by default from the extension of FILE
       --solution       draw the way from the entrance to the exit, dashed and lighter
                        where it runs beneath a crossing. A PDF then carries answer keys
