@@ -559,6 +559,48 @@ TEST_F(OutputFilesTest, StreamsTakeOneFileAndNothingElseMixesIn) {
                                                    : "pipe.png sheet.pdf via-stderr.png ");
 }
 
+// A name's bytes are the name, whether or not they are UTF-8 text.
+TEST_F(OutputFilesTest, NamesAreKeptByteForByte) {
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString();
+    // QTemporaryDir cannot remove names that are not UTF-8 text: they go here, whatever
+    // fails.
+    struct CRemoveAll {
+        const std::string& folder;
+        ~CRemoveAll() {
+            for (const std::string& name : RawNames(QFile::decodeName(folder.c_str()))) {
+                ::unlink((folder + "/" + name).c_str());
+            }
+        }
+    } removeAll{folder};
+    const int fd = ::open((folder + "/\xff.png").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+    const char* kRuns[] = {
+        "\"$T\" --seed 3 -o $'caf\\xe9.png'",
+        "\"$T\" --seed 3 -o $'\\xff.png'",
+        "\"$T\" --seed 3 --count 2 -o $'\\xe9.svg'",
+        "\"$T\" --seed 3 --answers separate -o $'\\xe9.pdf'",
+    };
+    for (const char* pszLine : kRuns) {
+        SCOPED_TRACE(pszLine);
+        const CRun r = Shell(QString::fromLatin1(pszLine), m_dir.path());
+        EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(RawNames(m_dir.path()),
+              (std::set<std::string>{"caf\xe9.png", "\xff.png", "\xe9-001.svg", "\xe9-002.svg",
+                                     "\xe9.pdf", "\xe9-answers.pdf"}));
+    // The existing file itself was replaced.
+    const QByteArray expected = Reference({"--seed", "3"}, "png", m_dir.path());
+    for (const char* pszName : {"/\xff.png", "/caf\xe9.png"}) {
+        QFile f;
+        const int nFd = ::open((folder + pszName).c_str(), O_RDONLY);
+        ASSERT_GE(nFd, 0);
+        ASSERT_TRUE(f.open(nFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(f.readAll(), expected);
+    }
+}
+
 // As an unprivileged user: a folder that takes files but cannot be read (mode 0733) takes
 // every kind of output, new names and replacements alike.
 TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {

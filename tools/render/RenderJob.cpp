@@ -98,27 +98,34 @@ CSheetContent CRenderJob::Content() const {
     return c;
 }
 
-QString CRenderJob::NumberedPath(const QString& strPath, int nIndex, int nCount) {
+namespace {
+
+// strPath with strAdd before the extension of its file's name; at its end when the name
+// has none (".png" alone is a hidden name without one).
+std::string BeforeExtension(const std::string& strPath, const std::string& strAdd) {
+    const std::size_t nSlash = strPath.find_last_of('/');
+    const std::size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
+    const std::size_t nDot = strPath.find_last_of('.');
+    if (nDot != std::string::npos && nDot > nName) {
+        return strPath.substr(0, nDot) + strAdd + strPath.substr(nDot);
+    }
+    return strPath + strAdd;
+}
+
+}  // namespace
+
+std::string CRenderJob::NumberedPath(const std::string& strPath, int nIndex, int nCount) {
     if (nCount == 1) {
         return strPath;
     }
-    const int nDigits = std::max(3, static_cast<int>(std::to_string(nCount).size()));
-    const QString strNumber = QStringLiteral("-%1").arg(nIndex + 1, nDigits, 10, QChar('0'));
-    const int nSlash = strPath.lastIndexOf('/');
-    const int nDot = strPath.lastIndexOf('.');
-    if (nDot > nSlash + 1) {
-        return strPath.left(nDot) + strNumber + strPath.mid(nDot);
-    }
-    return strPath + strNumber;
+    const std::size_t nDigits = std::max<std::size_t>(3, std::to_string(nCount).size());
+    const std::string strNumber = std::to_string(nIndex + 1);
+    return BeforeExtension(
+        strPath, "-" + std::string(nDigits - std::min(nDigits, strNumber.size()), '0') + strNumber);
 }
 
-QString CRenderJob::AnswersPath(const QString& strPath) {
-    const int nSlash = strPath.lastIndexOf('/');
-    const int nDot = strPath.lastIndexOf('.');
-    if (nDot > nSlash + 1) {
-        return strPath.left(nDot) + QStringLiteral("-answers") + strPath.mid(nDot);
-    }
-    return strPath + QStringLiteral("-answers");
+std::string CRenderJob::AnswersPath(const std::string& strPath) {
+    return BeforeExtension(strPath, "-answers");
 }
 
 void CRenderJob::AnnounceSeed() {
@@ -249,14 +256,13 @@ std::vector<std::string> CRenderJob::OutputPaths() const {
         return paths;
     }
     const int nFiles = m_opt.m_nFormat == CRenderOptions::FORMAT_PDF ? 1 : m_opt.m_nCount;
-    const QString strOutput = QString::fromStdString(m_opt.m_strOutput);
     for (int i = 0; i < nFiles; ++i) {
-        paths.push_back(NumberedPath(strOutput, i, nFiles).toStdString());
+        paths.push_back(NumberedPath(m_opt.m_strOutput, i, nFiles));
     }
     if (SeparateAnswers()) {
-        const QString strAnswers = AnswersPath(strOutput);
+        const std::string strAnswers = AnswersPath(m_opt.m_strOutput);
         for (int i = 0; i < nFiles; ++i) {
-            paths.push_back(NumberedPath(strAnswers, i, nFiles).toStdString());
+            paths.push_back(NumberedPath(strAnswers, i, nFiles));
         }
     }
     return paths;

@@ -39,10 +39,10 @@ public:
     int Run();
 
     // "out/maze.png" becomes "out/maze-007.png" for the seventh of nCount; at least three
-    // digits, more when the batch needs them.
-    static QString NumberedPath(const QString& strPath, int nIndex, int nCount);
+    // digits, more when the batch needs them. Names are bytes, whatever their encoding.
+    static std::string NumberedPath(const std::string& strPath, int nIndex, int nCount);
     // "out/sheet.pdf" becomes "out/sheet-answers.pdf".
-    static QString AnswersPath(const QString& strPath);
+    static std::string AnswersPath(const std::string& strPath);
 
 private:
     // Prints "seed: N" the first time, when the seed came from the clock, and with a grade
