@@ -514,8 +514,11 @@ BOOL COutputFile::Open(const std::string& strPath, std::string& rError, EHold nH
     m_bOpen = TRUE;
     m_bExisted = target.bExists;
     // The new file keeps the permissions (and, for the superuser, the owner) of the one
-    // it replaces; a new name gets what the umask leaves of read and write for all.
-    m_nMode = target.bExists ? (target.st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    // it replaces, but never its set-user-ID and set-group-ID bits: a picture is no program,
+    // and a program replaced by other bytes must not keep the rights of its owner. A new
+    // name gets what the umask leaves of read and write for all.
+    m_nMode = target.bExists ? (target.st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID))
+                             : (0666 & ~CurrentUmask());
     m_bChown =
         target.bExists && ::geteuid() == 0 && (target.st.st_uid != 0 || target.st.st_gid != 0);
     m_nUid = target.st.st_uid;
@@ -562,13 +565,14 @@ BOOL COutputFile::OpenTemporary(BOOL bNamed, std::string& rError) {
 }
 
 BOOL COutputFile::ApplyOwnerAndMode(std::string& rError) {
-    if (::fchmod(m_fd, m_nMode) != 0) {
-        rError = "cannot write " + Quoted(m_strPath) + ": " + Reason(errno);
-        return FALSE;
-    }
+    // The owner first: a change of owner may clear mode bits that are set after it.
     if (m_bChown) {
         // Best effort: a file system without owners keeps whatever it has.
         (void)!::fchown(m_fd, m_nUid, m_nGid);
+    }
+    if (::fchmod(m_fd, m_nMode) != 0) {
+        rError = "cannot write " + Quoted(m_strPath) + ": " + Reason(errno);
+        return FALSE;
     }
     return TRUE;
 }

@@ -634,6 +634,42 @@ TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {
     ::chmod(QFile::encodeName(drop).constData(), 0755);
 }
 
+// A replaced file keeps its permissions (and, replaced by the superuser, its owner), but
+// not the set-user-ID and set-group-ID bits: other bytes must not run with its owner's
+// rights.
+TEST_F(OutputFilesTest, ReplacedFileKeepsItsModeButNotItsSetIdBits) {
+    const bool bRoot = ::geteuid() == 0;
+    const struct {
+        const char* pszName;
+        mode_t nBefore;
+        mode_t nAfter;
+    } kCases[] = {
+        {"Plain", 0751, 0751},
+        {"SetUserId", 04755, 0755},
+        {"SetGroupId", 02775, 0775},
+        {"Both", 06711, 0711},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray name = QFile::encodeName(Path(QStringLiteral("%1.png").arg(c.pszName)));
+        WriteFile(QFile::decodeName(name), "old program");
+        if (bRoot) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(name.constData(), c.nBefore), 0);
+        const CRun r = RunProgram(kTool, {"--seed", "3", "-o", QFile::decodeName(name)});
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.nAfter);
+        if (bRoot) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_NE(ReadAll(QFile::decodeName(name)), QByteArray("old program"));
+    }
+}
+
 // Runs a program and waits for it with its own use of resources; -1: it did not end by
 // itself.
 int RunMeasured(const std::vector<std::string>& args, struct rusage& rUsage) {
