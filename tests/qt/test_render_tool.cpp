@@ -389,6 +389,14 @@ TEST_F(RenderToolTest, HelpAndVersion) {
     const CRun version = RunTool({"-V"});
     EXPECT_EQ(version.nExit, 0);
     EXPECT_TRUE(version.out.startsWith("tressaline-render 1."));
+    // Standard output that takes nothing fails them, as it does the desktop program's.
+    for (const char* pszOption : {"--help", "--version"}) {
+        SCOPED_TRACE(pszOption);
+        const CRun full = RunTool({pszOption}, "/dev/full");
+        EXPECT_EQ(full.nExit, 1);
+        EXPECT_EQ(full.err,
+                  "tressaline-render: cannot write to standard output: No space left on device\n");
+    }
 }
 
 struct BadCase {

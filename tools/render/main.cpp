@@ -15,6 +15,7 @@
 #include <QHashSeed>
 
 #include "app/framework/OutputFile.h"
+#include "app/framework/WinApp.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderJob.h"
 #include "tools/render/RenderOptions.h"
@@ -53,12 +54,11 @@ unsigned SeedFromClock() {
 int main(int argc, char** argv) {
     CRenderOptions options;
     switch (options.Parse(argc, argv)) {
+        // Status 1, with a message, when standard output does not take them.
         case CRenderOptions::PARSE_HELP:
-            std::fputs(CRenderOptions::HelpText().c_str(), stdout);
-            return 0;
+            return AfxWriteStandardOutput(CRenderOptions::HelpText(), "tressaline-render");
         case CRenderOptions::PARSE_VERSION:
-            std::fputs(CRenderOptions::VersionText().c_str(), stdout);
-            return 0;
+            return AfxWriteStandardOutput(CRenderOptions::VersionText(), "tressaline-render");
         case CRenderOptions::PARSE_ERROR:
             return UsageError(options.m_strError);
         default:
