@@ -22,10 +22,6 @@ constexpr long long kBlock = 4096;  // what a file's room is reserved in, and on
 
 bool g_bStdoutClosed = false;
 
-std::string Quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
 std::string Reason(int nErrno) {
     return std::strerror(nErrno);
 }
@@ -85,7 +81,7 @@ int StandardFdOf(const struct stat& st) {
 
 BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError) {
     rTarget = CTarget();
-    const std::string strCannot = "cannot write " + Quoted(strPath) + ": ";
+    const std::string strCannot = "cannot write " + COutputFile::Quote(strPath) + ": ";
     if (strPath == "-") {
         if (g_bStdoutClosed) {
             rError = "standard output is closed";
@@ -120,12 +116,13 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
         SplitPath(strPath, strFolder, strName);
         struct stat stDir {};
         if (::stat(strFolder.c_str(), &stDir) != 0) {
-            rError = strCannot +
-                     (errno == ENOENT ? "there is no folder " + Quoted(strFolder) : Reason(errno));
+            rError =
+                strCannot + (errno == ENOENT ? "there is no folder " + COutputFile::Quote(strFolder)
+                                             : Reason(errno));
             return FALSE;
         }
         if (!S_ISDIR(stDir.st_mode)) {
-            rError = strCannot + Quoted(strFolder) + " is not a folder";
+            rError = strCannot + COutputFile::Quote(strFolder) + " is not a folder";
             return FALSE;
         }
         if (::access(strFolder.c_str(), W_OK | X_OK) != 0) {
@@ -191,8 +188,9 @@ BOOL Classify(const std::string& strPath, CTarget& rTarget, std::string& rError)
     std::string strName;
     SplitPath(strFile, strFolder, strName);
     if (::access(strFolder.c_str(), W_OK | X_OK) != 0) {
-        rError = strCannot + "its folder " + Quoted(strFolder) + " does not take new files (" +
-                 Reason(errno) + "), and the file is only ever replaced whole";
+        rError = strCannot + "its folder " + COutputFile::Quote(strFolder) +
+                 " does not take new files (" + Reason(errno) +
+                 "), and the file is only ever replaced whole";
         return FALSE;
     }
     rTarget.strFile = strFile;
@@ -464,8 +462,56 @@ BOOL COutputFile::IsStreamTarget(const std::string& strPath) {
     return Classify(strPath, target, strError) && target.nKind != CTarget::REPLACE;
 }
 
+std::string COutputFile::Printable(const std::string& s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) {
+                escape(c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence of a character that is not a control character (U+0080
+        // to U+009F are) stays as it is; anything else is shown byte by byte.
+        const std::size_t nLen = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::uint32_t nCode = c & (0x7F >> nLen);
+        bool bText = nLen != 0 && i + nLen <= s.size();
+        for (std::size_t k = 1; bText && k < nLen; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            bText = (cc >> 6) == 2;
+            nCode = nCode << 6 | (cc & 0x3F);
+        }
+        constexpr std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        bText = bText && nCode >= kLeast[nLen] && !(nCode >= 0xD800 && nCode <= 0xDFFF) &&
+                nCode <= 0x10FFFF && nCode >= 0xA0;
+        if (bText) {
+            out.append(s, i, nLen);
+            i += nLen;
+        } else {
+            escape(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string COutputFile::Quote(const std::string& strName) {
+    return "'" + Printable(strName) + "'";
+}
+
 std::string COutputFile::Failed(int nErrno) const {
-    return "writing " + (m_strPath == "-" ? std::string("to standard output") : Quoted(m_strPath)) +
+    return "writing " + (m_strPath == "-" ? std::string("to standard output") : Quote(m_strPath)) +
            " failed: " + Reason(nErrno);
 }
 
@@ -475,7 +521,7 @@ BOOL COutputFile::Open(const std::string& strPath, std::string& rError, EHold nH
     if (!Classify(strPath, target, rError)) {
         return FALSE;
     }
-    const std::string strCannot = "cannot write " + Quoted(strPath) + ": ";
+    const std::string strCannot = "cannot write " + Quote(strPath) + ": ";
     m_strPath = strPath;
     m_nErrno = 0;
     m_bFinished = FALSE;
@@ -544,7 +590,7 @@ BOOL COutputFile::OpenTemporary(BOOL bNamed, std::string& rError) {
             return TRUE;
         }
         if (!NoUnnamedFiles(errno)) {
-            rError = "cannot write " + Quoted(m_strPath) + ": " + Reason(errno);
+            rError = "cannot write " + Quote(m_strPath) + ": " + Reason(errno);
             return FALSE;
         }
     }
@@ -560,7 +606,7 @@ BOOL COutputFile::OpenTemporary(BOOL bNamed, std::string& rError) {
             break;
         }
     }
-    rError = "cannot write " + Quoted(m_strPath) + ": " + Reason(errno);
+    rError = "cannot write " + Quote(m_strPath) + ": " + Reason(errno);
     return FALSE;
 }
 
@@ -571,7 +617,7 @@ BOOL COutputFile::ApplyOwnerAndMode(std::string& rError) {
         (void)!::fchown(m_fd, m_nUid, m_nGid);
     }
     if (::fchmod(m_fd, m_nMode) != 0) {
-        rError = "cannot write " + Quoted(m_strPath) + ": " + Reason(errno);
+        rError = "cannot write " + Quote(m_strPath) + ": " + Reason(errno);
         return FALSE;
     }
     return TRUE;
@@ -781,7 +827,7 @@ BOOL COutputFile::Park(std::string& rError) {
 
 BOOL COutputFile::Commit(std::string& rError) {
     if (!m_bFinished) {
-        rError = "writing " + Quoted(m_strPath) + " failed: it was not finished";
+        rError = "writing " + Quote(m_strPath) + " failed: it was not finished";
         return FALSE;
     }
     if (m_bStream) {

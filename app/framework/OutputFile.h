@@ -79,6 +79,12 @@ public:
     // into; FALSE for anything else, and for what Check refuses.
     static BOOL IsStreamTarget(const std::string& strPath);
 
+    // strName in single quotes, as a message shows it: control characters, and bytes that
+    // are not UTF-8 text, as \xNN, so that no name can send codes to a terminal.
+    static std::string Quote(const std::string& strName);
+    // s with its control characters and stray bytes shown as \xNN, the rest as it is.
+    static std::string Printable(const std::string& s);
+
     // Opens the temporary for strPath (or holds its bytes in memory), or the stream; FALSE
     // with the reason in rError. Opening a named pipe waits for its reader, as writing into
     // one always does. A stream is always written into directly, whatever nHold says.

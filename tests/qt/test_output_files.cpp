@@ -670,6 +670,35 @@ TEST_F(OutputFilesTest, ReplacedFileKeepsItsModeButNotItsSetIdBits) {
     }
 }
 
+// A control character in a name reaches the terminal escaped, never as itself.
+TEST_F(OutputFilesTest, MessagesShowControlCharactersOfNamesEscaped) {
+    const struct {
+        const char* pszName;
+        QString line;
+        const char* pszShown;
+    } kCases[] = {
+        {"EscapeInAFolderName", "\"$T\" -o $'no\\e]0;owned\\a/x.png'", "no\\x1b]0;owned\\x07"},
+        {"EscapeInABatch",
+         "mkdir $'\\e[2J-002.png'; \"$T\" --count 2 -o $'\\e[2J.png'; s=$?; rmdir "
+         "$'\\e[2J-002.png'; "
+         "exit $s",
+         "'\\x1b[2J-002.png': it is a folder"},
+        {"StrayByte", "\"$T\" -o $'none\\xe9/x.pdf'", "none\\xe9/x.pdf"},
+        {"EscapeInAnOption", "\"$T\" $'--\\e[2J' -o x.png", "'--\\x1b[2J'"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = Shell(c.line, m_dir.path());
+        EXPECT_EQ(r.nExit, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.pszShown)) << r.err.toStdString();
+        for (const char ch : r.err) {
+            const unsigned char u = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(u >= 0x20 || u == '\n') << "a raw control character " << int(u);
+        }
+    }
+    EXPECT_TRUE(Snapshot(m_dir.path()).empty());
+}
+
 // Runs a program and waits for it with its own use of resources; -1: it did not end by
 // itself.
 int RunMeasured(const std::vector<std::string>& args, struct rusage& rUsage) {

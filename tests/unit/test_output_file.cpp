@@ -249,4 +249,31 @@ TEST_F(OutputFileTest, NamesOfOneFileHaveOneIdentity) {
     }
 }
 
+TEST(OutputFileNames, MessagesShowControlCharactersEscaped) {
+    const struct {
+        const char* pszName;
+        std::string name;
+        std::string shown;
+    } kCases[] = {
+        {"Plain", "maze.png", "'maze.png'"},
+        {"Utf8Text", "caf\xc3\xa9 \xe2\x86\x92.png", "'caf\xc3\xa9 \xe2\x86\x92.png'"},
+        {"Escape", "a\x1b[31mb", "'a\\x1b[31mb'"},
+        {"NewlineAndTab", "a\nb\tc", "'a\\x0ab\\x09c'"},
+        {"Delete", "a\x7f", "'a\\x7f'"},
+        {"C1ControlAsUtf8",
+         "a\xc2\x9b"
+         "2J",
+         "'a\\xc2\\x9b2J'"},
+        {"StrayByte", "caf\xe9.png", "'caf\\xe9.png'"},
+        {"CutSequence", "\xe2\x86", "'\\xe2\\x86'"},
+        {"Overlong", "\xc0\xaf", "'\\xc0\\xaf'"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(COutputFile::Quote(c.name), c.shown);
+        EXPECT_EQ(COutputFile::Printable(COutputFile::Printable(c.name)),
+                  COutputFile::Printable(c.name));
+    }
+}
+
 }  // namespace

@@ -25,11 +25,11 @@ constexpr int kProgressFrom = 20;  // batches at least this long show their prog
 constexpr long long kHeldBytes = 256LL << 20;
 
 void Message(const std::string& s) {
-    std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+    std::fprintf(stderr, "tressaline-render: %s\n", COutputFile::Printable(s).c_str());
 }
 
 std::string Quote(const std::string& strName) {
-    return "'" + strName + "'";
+    return COutputFile::Quote(strName);
 }
 
 // Raises the limit of open files as far as the system allows; the number of finished

@@ -22,8 +22,9 @@
 
 namespace {
 
+// Whatever the command line held, a message shows its control characters escaped.
 void Message(const std::string& s) {
-    std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+    std::fprintf(stderr, "tressaline-render: %s\n", COutputFile::Printable(s).c_str());
 }
 
 int UsageError(const std::string& s) {
