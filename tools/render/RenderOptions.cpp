@@ -607,13 +607,15 @@ Makes Tressaline mazes without a display and writes them as PNG or SVG pictures 
 PDF worksheets with answer keys.
 
 Maze:
-      --size SIZE      interior rows x columns, ROWSxCOLS from 2x2 to 46x46; the
-                       program's own sizes 6x8, 9x12, 12x16 (default), 15x20, 18x24,
-                       21x28 and 24x32 give exactly its mazes for the same seed
+      --size ROWSxCOLS the interior's rows and columns, rows first, from 2x2 to 46x46
+                       (12x16 is 12 rows of 16 cells); the program's own sizes 6x8,
+                       9x12, 12x16 (default), 15x20, 18x24, 21x28 and 24x32 give exactly
+                       its mazes for the same seed
       --seed N         seed of the random generator, 0 to 4294967295: the same seed and
                        size give the same maze. Without it a seed is taken from the
                        clock and printed on standard error as "seed: N"
-      --count N        N mazes (1 to 10000) from the seeds N, N+1, ...
+      --count N        N mazes (1 to 10000), from the seeds S, S+1, ... where S is
+                       the seed (--seed S, or the one from the clock)
       --grade GRADE    easy, medium or hard: only mazes whose way from the entrance to
                        the exit is in the shortest, middle or longest third for their
                        size; seeds are tried upward from --seed, and the seeds used are
