@@ -936,6 +936,35 @@ INSTANTIATE_TEST_SUITE_P(
                      32768}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
+// A later file of a batch that cannot be made (no inode left for its temporary) fails the
+// run as a failed write, with status 1, and leaves every file as it was.
+TEST_F(FullDiskTest, ALaterFileThatCannotBeMadeFailsTheBatchWithOne) {
+    const QString few = Path("few");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("few"));
+    ASSERT_EQ(::mount("tressaline-inodes", QFile::encodeName(few).constData(), "tmpfs", MS_NOSUID,
+                      "size=4m,nr_inodes=64,mode=0777"),
+              0)
+        << std::strerror(errno);
+    for (int i = 1; i <= 5; ++i) {
+        WriteFile(few + QStringLiteral("/m-%1.png").arg(i, 3, 10, QChar('0')), "old picture");
+    }
+    // Room for the temporaries of the first two files only.
+    struct statvfs vfs {};
+    for (int n = 0; ::statvfs(QFile::encodeName(few).constData(), &vfs) == 0 && vfs.f_favail > 2;
+         ++n) {
+        WriteFile(few + QStringLiteral("/filler-%1").arg(n), "f");
+    }
+    ASSERT_EQ(vfs.f_favail, 2u);
+    const std::map<QString, QByteArray> before = Snapshot(few);
+    const CRun r = RunProgram(kTool, {"--seed", "1", "--count", "5", "-o", few + "/m.png"});
+    EXPECT_EQ(r.nExit, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("cannot write '%1/m-003.png': No space left on device").arg(few).toUtf8()))
+        << r.err.toStdString();
+    EXPECT_EQ(Snapshot(few), before) << Names(Snapshot(few));
+    ::umount2(QFile::encodeName(few).constData(), MNT_DETACH);
+}
+
 // With few descriptors, most finished pictures wait in memory; the room for them is taken
 // on the disk as they finish, so that a full disk stops the run before any file is
 // replaced, not half-way through replacing them.

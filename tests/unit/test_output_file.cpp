@@ -1,12 +1,19 @@
 // COutputFile: a target is replaced only by Commit, whole; Discard and failures leave it as
 // it was; nothing shows in the folder before Commit; files held in memory need no
 // descriptors; a batch parked under hidden names needs none either and leaves nothing
-// behind when dropped; names of one file are known as one.
+// behind when dropped; names of one file are known as one; a failed sync is reported.
+//
+// The sync fails on demand: this executable defines fsync, which the framework's calls
+// reach before the C library's.
+#include <dlfcn.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +24,20 @@
 
 #include "app/framework/OutputFile.h"
 #include "tests/support/TempDir.h"
+
+namespace {
+int g_nSyncFault = 0;  // the errno that fsync fails with; 0: it works
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    if (g_nSyncFault != 0) {
+        errno = g_nSyncFault;
+        return -1;
+    }
+    using FSync = int (*)(int);
+    static const FSync pReal = reinterpret_cast<FSync>(::dlsym(RTLD_NEXT, "fsync"));
+    return pReal(fd);
+}
 
 namespace {
 
@@ -203,6 +224,57 @@ TEST_F(OutputFileTest, FilesHeldInMemoryTakeNoDescriptorAndShowOnlyAtCommit) {
     struct stat st {};
     ASSERT_EQ(::stat(Path("old.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(OutputFileTest, AFailedSyncIsReportedAndTheTargetKept) {
+    for (const COutputFile::EHold nHold : {COutputFile::HOLD_OPEN, COutputFile::HOLD_MEMORY}) {
+        SCOPED_TRACE(nHold == COutputFile::HOLD_OPEN ? "open" : "in memory");
+        WriteAll(Path("a.txt"), "old");
+        COutputFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(Path("a.txt"), error, nHold)) << error;
+        ASSERT_TRUE(file.Write("new", 3));
+        g_nSyncFault = EIO;
+        // An open temporary is synced when it is finished, one held in memory when it is
+        // written out.
+        const bool bFinished = file.Finish(error) != FALSE;
+        const bool bCommitted = bFinished && file.Commit(error) != FALSE;
+        g_nSyncFault = 0;
+        EXPECT_FALSE(bCommitted);
+        EXPECT_EQ(bFinished, nHold == COutputFile::HOLD_MEMORY);
+        EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+        file.Discard();
+        EXPECT_EQ(ReadAll(Path("a.txt")), "old");
+        EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"a.txt"});
+    }
+}
+
+// The superuser may write into any folder, so the folder's own permissions are checked as
+// another user, in a child process.
+TEST_F(OutputFileTest, CheckRefusesANewNameInAFolderThatTakesNoFilesAsAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "taking another user's identity needs the superuser";
+    }
+    fs::create_directory(m_dir.m_path / "ro");
+    ASSERT_EQ(::chmod(m_dir.m_path.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            ::_exit(3);
+        }
+        std::string error;
+        const bool bRefused = !COutputFile::Check(Path("ro/new.png"), error) &&
+                              error.find("Permission denied") != std::string::npos;
+        const bool bTaken = COutputFile::Check(Path("new.png"), error) != FALSE;
+        ::_exit(bRefused && bTaken ? 0 : 1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "3: could not become another user";
 }
 
 TEST_F(OutputFileTest, NamesOfOneFileHaveOneIdentity) {
