@@ -226,6 +226,29 @@ TEST_F(OutputFileTest, FilesHeldInMemoryTakeNoDescriptorAndShowOnlyAtCommit) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+// A file held in memory that is parked (past the memory a batch may hold) is written out
+// under a hidden name and lets go of its bytes and its room on the disk.
+TEST_F(OutputFileTest, HeldFileParkedWaitsUnderAHiddenName) {
+    const int nBefore = OpenDescriptors();
+    COutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path("held.txt"), error, COutputFile::HOLD_MEMORY)) << error;
+    const std::string data(100000, 'h');
+    ASSERT_TRUE(file.Write(data.data(), data.size()));
+    ASSERT_TRUE(file.Finish(error)) << error;
+    ASSERT_TRUE(file.Park(error)) << error;
+    EXPECT_FALSE(file.IsHeldInMemory());
+    const std::set<std::string> parked = Names(m_dir.m_path);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(parked.begin()->front(), '.');
+    EXPECT_TRUE(ReadAll(m_dir.m_path / *parked.begin()) == data);
+    EXPECT_EQ(OpenDescriptors(), nBefore + 1);  // the folder's, no room kept
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(Names(m_dir.m_path), std::set<std::string>{"held.txt"});
+    EXPECT_TRUE(ReadAll(Path("held.txt")) == data);
+    EXPECT_EQ(OpenDescriptors(), nBefore);
+}
+
 TEST_F(OutputFileTest, AFailedSyncIsReportedAndTheTargetKept) {
     for (const COutputFile::EHold nHold : {COutputFile::HOLD_OPEN, COutputFile::HOLD_MEMORY}) {
         SCOPED_TRACE(nHold == COutputFile::HOLD_OPEN ? "open" : "in memory");
