@@ -5,29 +5,39 @@
 // device is written into, never replaced; no temporary is ever left behind.
 //
 // The full-disk cases mount a small tmpfs in a mount namespace of the test's own (root
-// only); the cases with an unprivileged user run the tool through setpriv.
+// only); the cases with an unprivileged user run the tool through setpriv, those with few
+// descriptors through prlimit.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -120,6 +130,24 @@ bool InCi() {
         }                                                                      \
     } while (false)
 
+// The names in a folder as the bytes they are, hidden ones included.
+std::set<std::string> RawNames(const QString& strFolder) {
+    std::set<std::string> names;
+    DIR* pDir = ::opendir(QFile::encodeName(strFolder).constData());
+    if (pDir == nullptr) {
+        ADD_FAILURE() << "cannot list " << strFolder.toStdString();
+        return names;
+    }
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string name = pEntry->d_name;
+        if (name != "." && name != "..") {
+            names.insert(name);
+        }
+    }
+    ::closedir(pDir);
+    return names;
+}
+
 class OutputFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +167,18 @@ QByteArray Reference(const QStringList& args, const QString& strExt, const QStri
     QByteArray data = ReadAll(strPath);
     QFile::remove(strPath);
     return data;
+}
+
+int PdfPagesOf(const QString& strPath) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {strPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed on " << strPath.toStdString() << " (poppler-utils)";
+        return -1;
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype nAt = out.indexOf("Pages:");
+    return nAt < 0 ? -1 : out.mid(nAt + 6).trimmed().split('\n').front().toInt();
 }
 
 // A PDF file without the time it was made, the one thing in which two runs differ.
@@ -419,6 +459,404 @@ TEST_F(OutputFilesTest, TwoWritersAtOnceLeaveOneWholeFile) {
     }
 }
 
+// Two outputs that are one file, through a link or as hard links, would overwrite each
+// other: refused before anything is made, naming both.
+TEST_F(OutputFilesTest, OneFileByTwoNamesIsRefusedNamingBoth) {
+    WriteFile(Path("a.pdf"), "old sheet");
+    ASSERT_TRUE(QFile::link(QStringLiteral("a.pdf"), Path("a-answers.pdf")));
+    WriteFile(Path("p-001.png"), "old picture");
+    ASSERT_TRUE(QFile::link(QStringLiteral("p-001.png"), Path("p-002.png")));
+    WriteFile(Path("h-001.png"), "old picture");
+    ASSERT_EQ(::link(QFile::encodeName(Path("h-001.png")).constData(),
+                     QFile::encodeName(Path("h-002.png")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("d-001.svg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("d-002.svg")));
+    struct Case {
+        const char* pszName;
+        QStringList args;
+        const char* pszFirst;
+        const char* pszSecond;
+    };
+    const Case kCases[] = {
+        {"AnswersThroughALink",
+         {"--count", "2", "--solution", "--answers", "separate", "-o", Path("a.pdf")},
+         "a.pdf",
+         "a-answers.pdf"},
+        {"NumberedThroughALink", {"--count", "2", "-o", Path("p.png")}, "p-001.png", "p-002.png"},
+        {"HardLinks", {"--count", "2", "-o", Path("h.png")}, "h-001.png", "h-002.png"},
+        {"TwoLinksToOneDevice", {"--count", "2", "-o", Path("d.svg")}, "d-001.svg", "d-002.svg"},
+    };
+    const std::map<QString, QByteArray> before = Snapshot(m_dir.path());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = RunProgram(kTool, c.args);
+        EXPECT_EQ(r.nExit, 2) << r.err.toStdString();
+        const QString message = QStringLiteral("'%1' and '%2' name the same file")
+                                    .arg(Path(c.pszFirst), Path(c.pszSecond));
+        EXPECT_TRUE(r.err.contains(message.toUtf8())) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("seed:")) << "rendered before checking the outputs";
+        EXPECT_EQ(Snapshot(m_dir.path()), before) << Names(Snapshot(m_dir.path()));
+    }
+}
+
+// A stream by any name (standard output or error, a pipe, a device) takes one file, as "-"
+// does, and what else the run writes (the statistics, the seed) never mixes into it.
+TEST_F(OutputFilesTest, StreamsTakeOneFileAndNothingElseMixesIn) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.png")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("sheet.pdf")).constData(), 0600), 0);
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot) {
+        ASSERT_EQ(
+            ::mknod(QFile::encodeName(Path("null")).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    struct Case {
+        const char* pszName;
+        QString line;
+        int nExit;
+        const char* pszMessage;
+    };
+    std::vector<Case> cases = {
+        {"StatsAndPictureIntoDevStdout", "\"$T\" --seed 1 --stats --format png -o /dev/stdout", 2,
+         "--stats and a picture cannot both go to standard output, and '/dev/stdout' is standard "
+         "output"},
+        {"SeedIntoDevStderr", "\"$T\" --format png -o /dev/stderr", 2,
+         "'/dev/stderr' is standard error, where the seed is shown: give --seed N"},
+        {"GradeSeedsIntoDevStderr", "\"$T\" --seed 1 --grade hard --format png -o /dev/stderr", 2,
+         "where the seeds used are shown"},
+        {"StandardOutputThatIsStandardError",
+         "\"$T\" --format png -o - 2>&1 | cat; exit ${PIPESTATUS[0]}", 2,
+         "standard output is standard error too, where the seed is shown"},
+        {"CountIntoAPipe", "\"$T\" --seed 1 --count 3 -o pipe.png", 2,
+         "--count above 1 writes numbered files: give a file name, not 'pipe.png' (a pipe)"},
+        {"AnswersIntoAPipe", "\"$T\" --seed 1 --answers separate -o sheet.pdf", 2,
+         "--answers separate writes a second file: give a file name, not 'sheet.pdf' (a pipe)"},
+        {"AnswersIntoDevStdout", "\"$T\" --seed 1 --answers separate --format pdf -o /dev/stdout",
+         2, "not '/dev/stdout' (standard output)"},
+        {"CountIntoDevNull", "\"$T\" --seed 1 --count 3 --format png -o /dev/null", 2,
+         "not '/dev/null' (a device)"},
+        // A seed given, nothing else goes to standard error; nothing is read from the null
+        // device.
+        {"PictureIntoDevStderrWithASeed",
+         "\"$T\" --seed 4 --format png -o /dev/stderr 2>via-stderr.png", 0, ""},
+        {"StatsAndPictureIntoTheNullDevice",
+         "\"$T\" --seed 4 --stats --format png -o /dev/null >/dev/null", 0, ""},
+    };
+    if (bRoot) {
+        cases.push_back({"CountIntoADeviceNode", "\"$T\" --seed 1 --count 3 --format png -o null",
+                         2, "not 'null' (a device)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = Shell(c.line, m_dir.path());
+        EXPECT_EQ(r.nExit, c.nExit) << r.err.toStdString() << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.pszMessage) || r.out.contains(c.pszMessage))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("PNG") || r.out.contains("PNG")) << "a picture came out";
+    }
+    EXPECT_EQ(ReadAll(Path("via-stderr.png")), Reference({"--seed", "4"}, "png", m_dir.path()));
+    EXPECT_EQ(Names(Snapshot(m_dir.path())), bRoot ? "null pipe.png sheet.pdf via-stderr.png "
+                                                   : "pipe.png sheet.pdf via-stderr.png ");
+}
+
+// A name's bytes are the name, whether or not they are UTF-8 text.
+TEST_F(OutputFilesTest, NamesAreKeptByteForByte) {
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString();
+    // QTemporaryDir cannot remove names that are not UTF-8 text: they go here, whatever
+    // fails.
+    struct CRemoveAll {
+        const std::string& folder;
+        ~CRemoveAll() {
+            for (const std::string& name : RawNames(QFile::decodeName(folder.c_str()))) {
+                ::unlink((folder + "/" + name).c_str());
+            }
+        }
+    } removeAll{folder};
+    const int fd = ::open((folder + "/\xff.png").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+    const char* kRuns[] = {
+        "\"$T\" --seed 3 -o $'caf\\xe9.png'",
+        "\"$T\" --seed 3 -o $'\\xff.png'",
+        "\"$T\" --seed 3 --count 2 -o $'\\xe9.svg'",
+        "\"$T\" --seed 3 --answers separate -o $'\\xe9.pdf'",
+    };
+    for (const char* pszLine : kRuns) {
+        SCOPED_TRACE(pszLine);
+        const CRun r = Shell(QString::fromLatin1(pszLine), m_dir.path());
+        EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(RawNames(m_dir.path()),
+              (std::set<std::string>{"caf\xe9.png", "\xff.png", "\xe9-001.svg", "\xe9-002.svg",
+                                     "\xe9.pdf", "\xe9-answers.pdf"}));
+    // The existing file itself was replaced.
+    const QByteArray expected = Reference({"--seed", "3"}, "png", m_dir.path());
+    for (const char* pszName : {"/\xff.png", "/caf\xe9.png"}) {
+        QFile f;
+        const int nFd = ::open((folder + pszName).c_str(), O_RDONLY);
+        ASSERT_GE(nFd, 0);
+        ASSERT_TRUE(f.open(nFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(f.readAll(), expected);
+    }
+}
+
+// As an unprivileged user: a folder that takes files but cannot be read (mode 0733) takes
+// every kind of output, new names and replacements alike.
+TEST_F(OutputFilesTest, WriteOnlyFolderTakesEveryOutput) {
+    REQUIRE_ROOT("running the tool as another user");
+    const QString drop = Path("drop");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("drop"));
+    WriteFile(drop + "/old.png", "old picture");
+    ASSERT_EQ(::chmod(QFile::encodeName(drop + "/old.png").constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0733), 0);
+    const QStringList kRuns[] = {
+        {"-o", drop + "/x.png"},
+        {"-o", drop + "/old.png"},
+        {"--count", "3", "-o", drop + "/m.svg"},
+        {"--count", "2", "--answers", "separate", "-o", drop + "/w.pdf"},
+    };
+    for (const QStringList& args : kRuns) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CRun r = RunProgram(
+            QStringLiteral("setpriv"),
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kTool, "--seed", "9"}
+                << args);
+        EXPECT_EQ(r.nExit, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(RawNames(drop),
+              (std::set<std::string>{"m-001.svg", "m-002.svg", "m-003.svg", "old.png",
+                                     "w-answers.pdf", "w.pdf", "x.png"}));
+    const QByteArray expected = Reference({"--seed", "9"}, "png", m_dir.path());
+    EXPECT_EQ(ReadAll(drop + "/x.png"), expected);
+    EXPECT_EQ(ReadAll(drop + "/old.png"), expected);
+    EXPECT_EQ(PdfPagesOf(drop + "/w-answers.pdf"), 2);
+    ::chmod(QFile::encodeName(drop).constData(), 0755);
+}
+
+// A replaced file keeps its permissions (and, replaced by the superuser, its owner), but
+// not the set-user-ID and set-group-ID bits: other bytes must not run with its owner's
+// rights.
+TEST_F(OutputFilesTest, ReplacedFileKeepsItsModeButNotItsSetIdBits) {
+    const bool bRoot = ::geteuid() == 0;
+    const struct {
+        const char* pszName;
+        mode_t nBefore;
+        mode_t nAfter;
+    } kCases[] = {
+        {"Plain", 0751, 0751},
+        {"SetUserId", 04755, 0755},
+        {"SetGroupId", 02775, 0775},
+        {"Both", 06711, 0711},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray name = QFile::encodeName(Path(QStringLiteral("%1.png").arg(c.pszName)));
+        WriteFile(QFile::decodeName(name), "old program");
+        if (bRoot) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(name.constData(), c.nBefore), 0);
+        const CRun r = RunProgram(kTool, {"--seed", "3", "-o", QFile::decodeName(name)});
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.nAfter);
+        if (bRoot) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_NE(ReadAll(QFile::decodeName(name)), QByteArray("old program"));
+    }
+}
+
+// A control character in a name reaches the terminal escaped, never as itself.
+TEST_F(OutputFilesTest, MessagesShowControlCharactersOfNamesEscaped) {
+    const struct {
+        const char* pszName;
+        QString line;
+        const char* pszShown;
+    } kCases[] = {
+        {"EscapeInAFolderName", "\"$T\" -o $'no\\e]0;owned\\a/x.png'", "no\\x1b]0;owned\\x07"},
+        {"EscapeInABatch",
+         "mkdir $'\\e[2J-002.png'; \"$T\" --count 2 -o $'\\e[2J.png'; s=$?; rmdir "
+         "$'\\e[2J-002.png'; "
+         "exit $s",
+         "'\\x1b[2J-002.png': it is a folder"},
+        {"StrayByte", "\"$T\" -o $'none\\xe9/x.pdf'", "none\\xe9/x.pdf"},
+        {"EscapeInAnOption", "\"$T\" $'--\\e[2J' -o x.png", "'--\\x1b[2J'"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = Shell(c.line, m_dir.path());
+        EXPECT_EQ(r.nExit, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.pszShown)) << r.err.toStdString();
+        for (const char ch : r.err) {
+            const unsigned char u = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(u >= 0x20 || u == '\n') << "a raw control character " << int(u);
+        }
+    }
+    EXPECT_TRUE(Snapshot(m_dir.path()).empty());
+}
+
+// Runs a program and waits for it with its own use of resources; -1: it did not end by
+// itself.
+int RunMeasured(const std::vector<std::string>& args, struct rusage& rUsage) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << args[0];
+        return -1;
+    }
+    int nStatus = 0;
+    if (::wait4(pid, &nStatus, 0, &rUsage) != pid) {
+        return -1;
+    }
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+// The most pictures a batch may have, with few descriptors (each finished picture then
+// waits in memory), in little memory.
+TEST_F(OutputFilesTest, LargestBatchWorksWithFewDescriptorsAndLittleMemory) {
+    QElapsedTimer timer;
+    timer.start();
+    struct rusage usage {};
+    const int nExit =
+        RunMeasured({"prlimit", "--nofile=256:256", kTool.toStdString(), "--size", "2x2", "--seed",
+                     "1", "--count", "10000", "-o", QFile::encodeName(Path("t.png")).toStdString()},
+                    usage);
+    std::printf("10000 pictures with 256 descriptors: %lld ms, at most %ld KiB\n",
+                static_cast<long long>(timer.elapsed()), usage.ru_maxrss);
+    ASSERT_EQ(nExit, 0);
+    const std::set<std::string> names = RawNames(m_dir.path());
+    EXPECT_EQ(names.size(), 10000u);
+    EXPECT_EQ(*names.begin(), "t-00001.png");
+    EXPECT_EQ(*names.rbegin(), "t-10000.png");
+    for (const int nSeed : {1, 193, 194, 10000}) {
+        EXPECT_EQ(
+            ReadAll(Path(QStringLiteral("t-%1.png").arg(nSeed, 5, 10, QChar('0')))),
+            Reference({"--size", "2x2", "--seed", QString::number(nSeed)}, "png", m_dir.path()))
+            << "seed " << nSeed;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("the bound of 150 MB is not checked under the address sanitizer\n");
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024);
+#endif
+#else
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024);
+#endif
+}
+
+// A batch killed at any moment, before it writes, while it makes its files (open ones and
+// ones held in memory), while it puts them in place or after: each target is as it was or
+// whole and new, and nothing else is left. A new name takes its file at once; an existing
+// file is replaced by a hidden name renamed over it at once, so a run killed between those
+// two calls leaves that one file, whole, under its hidden name.
+TEST_F(OutputFilesTest, KilledAtAnyMomentLeavesNothingBehind) {
+    struct Run {
+        const char* pszName;
+        QStringList args;  // "@" is the folder
+        QStringList targets;
+        bool bReplace;  // the targets exist before
+    };
+    QStringList pictures;
+    for (int i = 1; i <= 400; ++i) {
+        pictures << QStringLiteral("m-%1.png").arg(i, 3, 10, QChar('0'));
+    }
+    const QStringList kPictureArgs{"--seed", "1", "--count", "400", "-o", "@/m.png"};
+    const Run kRuns[] = {
+        {"NewPicturesHeldInMemory", kPictureArgs, pictures, false},
+        {"PicturesHeldInMemoryReplacingOld", kPictureArgs, pictures, true},
+        {"PdfWithTheKeysApart",
+         {"--seed", "1", "--count", "60", "--answers", "separate", "-o", "@/w.pdf"},
+         {"w.pdf", "w-answers.pdf"},
+         true},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("0"));
+    for (const Run& run : kRuns) {
+        SCOPED_TRACE(run.pszName);
+        auto command = [&](const QString& strFolder) {
+            QStringList args{"--nofile=80:80", kTool};
+            for (const QString& a : run.args) {
+                args << QString(a).replace("@", strFolder);
+            }
+            return args;
+        };
+        // The files whole, and how long the run takes.
+        QTemporaryDir reference;
+        ASSERT_TRUE(reference.isValid());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(RunProgram(QStringLiteral("prlimit"), command(reference.path()), {}, env).nExit,
+                  0);
+        const qint64 nTook = timer.elapsed();
+        for (int nStep = 0; nStep <= 12; ++nStep) {
+            const qint64 nAt = nTook * nStep / 10;
+            SCOPED_TRACE("killed after " + std::to_string(nAt) + " ms");
+            for (const QString& name : run.targets) {
+                if (run.bReplace) {
+                    WriteFile(Path(name), "old " + name.toUtf8());
+                }
+            }
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("prlimit"), command(m_dir.path()));
+            ASSERT_TRUE(p.waitForStarted());
+            QThread::msleep(static_cast<unsigned long>(nAt));
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            ASSERT_TRUE(p.waitForFinished(10000));
+            int nNew = 0;
+            QString firstOld;  // the next file that was to be replaced
+            for (const QString& name : run.targets) {
+                const QByteArray data =
+                    QFileInfo::exists(Path(name)) ? ReadAll(Path(name)) : QByteArray("<none>");
+                if (data == "old " + name.toUtf8() || (!run.bReplace && data == "<none>")) {
+                    if (firstOld.isEmpty()) {
+                        firstOld = name;
+                    }
+                } else {
+                    ++nNew;
+                    EXPECT_EQ(data, ReadAll(reference.filePath(name))) << name.toStdString();
+                }
+            }
+            QStringList left = QDir(m_dir.path())
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+            for (const QString& name : run.targets) {
+                left.removeOne(name);
+            }
+            if (run.bReplace && left.size() == 1 && left.front().startsWith(".tressaline-") &&
+                !firstOld.isEmpty()) {
+                // Killed between linking the next file under its hidden name and renaming it.
+                EXPECT_EQ(ReadAll(Path(left.front())), ReadAll(reference.filePath(firstOld)));
+                std::printf(
+                    "%s killed after %lld ms: %d of %lld files new, the next one whole "
+                    "under a hidden name\n",
+                    run.pszName, static_cast<long long>(nAt), nNew,
+                    static_cast<long long>(run.targets.size()));
+                left.clear();
+            } else {
+                std::printf("%s killed after %lld ms: %d of %lld files new\n", run.pszName,
+                            static_cast<long long>(nAt), nNew,
+                            static_cast<long long>(run.targets.size()));
+            }
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            for (const QString& name : QDir(m_dir.path())
+                                           .entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot)) {
+                QFile::remove(Path(name));
+            }
+        }
+    }
+}
+
 // A small file system of the test's own: a tmpfs mounted over the scratch folder in a
 // mount namespace that only this test process and its children see.
 class FullDiskTest : public OutputFilesTest {
@@ -497,6 +935,55 @@ INSTANTIATE_TEST_SUITE_P(
                      {"m-001.png", "m-002.png", "m-003.png", "m-004.png", "m-005.png"},
                      32768}),
     [](const auto& info) { return std::string(info.param.pszName); });
+
+// A later file of a batch that cannot be made (no inode left for its temporary) fails the
+// run as a failed write, with status 1, and leaves every file as it was.
+TEST_F(FullDiskTest, ALaterFileThatCannotBeMadeFailsTheBatchWithOne) {
+    const QString few = Path("few");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("few"));
+    ASSERT_EQ(::mount("tressaline-inodes", QFile::encodeName(few).constData(), "tmpfs", MS_NOSUID,
+                      "size=4m,nr_inodes=64,mode=0777"),
+              0)
+        << std::strerror(errno);
+    for (int i = 1; i <= 5; ++i) {
+        WriteFile(few + QStringLiteral("/m-%1.png").arg(i, 3, 10, QChar('0')), "old picture");
+    }
+    // Room for the temporaries of the first two files only.
+    struct statvfs vfs {};
+    for (int n = 0; ::statvfs(QFile::encodeName(few).constData(), &vfs) == 0 && vfs.f_favail > 2;
+         ++n) {
+        WriteFile(few + QStringLiteral("/filler-%1").arg(n), "f");
+    }
+    ASSERT_EQ(vfs.f_favail, 2u);
+    const std::map<QString, QByteArray> before = Snapshot(few);
+    const CRun r = RunProgram(kTool, {"--seed", "1", "--count", "5", "-o", few + "/m.png"});
+    EXPECT_EQ(r.nExit, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("cannot write '%1/m-003.png': No space left on device").arg(few).toUtf8()))
+        << r.err.toStdString();
+    EXPECT_EQ(Snapshot(few), before) << Names(Snapshot(few));
+    ::umount2(QFile::encodeName(few).constData(), MNT_DETACH);
+}
+
+// With few descriptors, most finished pictures wait in memory; the room for them is taken
+// on the disk as they finish, so that a full disk stops the run before any file is
+// replaced, not half-way through replacing them.
+TEST_F(FullDiskTest, PicturesHeldInMemoryMeetAFullDiskBeforeAnyFileIsReplaced) {
+    QStringList names;
+    for (int i = 1; i <= 40; ++i) {
+        names << QStringLiteral("m-%1.png").arg(i, 3, 10, QChar('0'));
+        WriteFile(Path(names.back()), "the good old " + names.back().toUtf8());
+    }
+    // 40 pictures of about 15 KB: the 16 that wait open fit, the others do not all.
+    FillLeaving(350000);
+    const std::map<QString, QByteArray> before = Snapshot(m_dir.path());
+    const CRun r = RunProgram(QStringLiteral("prlimit"), {"--nofile=80:80", kTool, "--seed", "1",
+                                                          "--count", "40", "-o", Path("m.png")});
+    EXPECT_EQ(r.nExit, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("were replaced")) << r.err.toStdString();
+    EXPECT_EQ(Snapshot(m_dir.path()), before) << Names(Snapshot(m_dir.path()));
+}
 
 // The desktop program printing with /p where no printer is installed: the page goes into
 // a new PDF file, which a full disk must not leave behind half written.

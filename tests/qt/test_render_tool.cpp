@@ -388,6 +388,14 @@ TEST_F(RenderToolTest, HelpAndVersion) {
     const CRun version = RunTool({"-V"});
     EXPECT_EQ(version.nExit, 0);
     EXPECT_TRUE(version.out.startsWith("tressaline-render 1."));
+    // Standard output that takes nothing fails them, as it does the desktop program's.
+    for (const char* pszOption : {"--help", "--version"}) {
+        SCOPED_TRACE(pszOption);
+        const CRun full = RunTool({pszOption}, "/dev/full");
+        EXPECT_EQ(full.nExit, 1);
+        EXPECT_EQ(full.err,
+                  "tressaline-render: cannot write to standard output: No space left on device\n");
+    }
 }
 
 struct BadCase {
@@ -460,6 +468,121 @@ TEST_F(RenderToolTest, FailedWritingExitsWithOne) {
     EXPECT_EQ(r.nExit, 1);
     EXPECT_TRUE(r.err.contains("tressaline-render: writing to standard output failed"))
         << r.err.toStdString();
+}
+
+// Bytes that are no UTF-8 text, through a shell, which QProcess's text arguments cannot
+// carry: "$T" is the tool.
+CRun RunShell(const QString& strLine, const QString& strFolder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("T"), kTool);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(strFolder);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), strLine});
+    CRun r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+        ADD_FAILURE() << "bash did not run: " << strLine.toStdString();
+        return r;
+    }
+    r.nExit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A title is UTF-8 text: overlong forms (another spelling of "/" among them), halves of
+// surrogate pairs and values past the last character are refused; real text is taken.
+TEST_F(RenderToolTest, TitleMustBeUtf8Text) {
+    const struct {
+        const char* pszName;
+        const char* pszTitle;  // as bash's $'...' spells it
+        int nExit;
+    } kCases[] = {
+        {"OverlongInTwoBytes", "\\xc0\\xaf", 2},
+        {"OverlongInThreeBytes", "\\xe0\\x80\\xaf", 2},
+        {"OverlongInFourBytes", "\\xf0\\x80\\x80\\xaf", 2},
+        {"Surrogate", "\\xed\\xa0\\x80", 2},
+        {"PastTheLastCharacter", "\\xf4\\x90\\x80\\x80", 2},
+        {"CutShort", "Maze \\xe2\\x86", 2},
+        {"Text", "Caf\\xc3\\xa9 \\xe2\\x86\\x92 \\xf0\\x9f\\x99\\x82", 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r = RunShell(
+            QStringLiteral("\"$T\" --seed 1 --title $'%1' -o t.pdf").arg(c.pszTitle), dir.path());
+        EXPECT_EQ(r.nExit, c.nExit) << r.err.toStdString();
+        if (c.nExit != 0) {
+            EXPECT_EQ(r.err.left(r.err.indexOf('\n')),
+                      "tressaline-render: --title: the title is not UTF-8 text");
+            EXPECT_TRUE(Files().isEmpty());
+        }
+    }
+    EXPECT_EQ(Files(), QStringList{"t.pdf"});
+}
+
+// With the keys apart, each key picture is its maze with the way: the first as much as
+// the others.
+TEST_F(RenderToolTest, SeparateKeyPicturesShowTheWay) {
+    ASSERT_EQ(RunTool({"--size", "6x8", "--seed", "5", "--count", "2", "--answers", "separate",
+                       "-o", Path("p.png")})
+                  .nExit,
+              0);
+    EXPECT_EQ(Files(),
+              QStringList({"p-001.png", "p-002.png", "p-answers-001.png", "p-answers-002.png"}));
+    for (const int nSeed : {5, 6}) {
+        SCOPED_TRACE(nSeed);
+        const QString seed = QString::number(nSeed);
+        ASSERT_EQ(RunTool({"--size", "6x8", "--seed", seed, "-o", Path("plain.png")}).nExit, 0);
+        ASSERT_EQ(
+            RunTool({"--size", "6x8", "--seed", seed, "--solution", "-o", Path("way.png")}).nExit,
+            0);
+        const QString number = QStringLiteral("%1").arg(nSeed - 4, 3, 10, QChar('0'));
+        EXPECT_EQ(ReadAll(Path("p-" + number + ".png")), ReadAll(Path("plain.png")));
+        EXPECT_EQ(ReadAll(Path("p-answers-" + number + ".png")), ReadAll(Path("way.png")));
+        EXPECT_NE(ReadAll(Path("way.png")), ReadAll(Path("plain.png")));
+    }
+}
+
+// Each maze's statistics come once, however many times it is drawn (on its page and its
+// key's, in one file or two).
+TEST_F(RenderToolTest, StatisticsComeOncePerMaze) {
+    const struct {
+        const char* pszName;
+        QStringList args;
+    } kCases[] = {
+        {"PdfWithKeysAfter", {"--solution", "-o", Path("a.pdf")}},
+        {"PdfWithKeysApart", {"--answers", "separate", "-o", Path("s.pdf")}},
+        {"PicturesWithKeysApart", {"--answers", "separate", "-o", Path("p.png")}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRun r =
+            RunTool(QStringList{"--seed", "20", "--count", "3", "--stats", "--json"} << c.args);
+        ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+        const QJsonArray mazes = QJsonDocument::fromJson(r.out).array();
+        ASSERT_EQ(mazes.size(), 3) << r.out.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(mazes[i].toObject()["seed"].toInt(), 20 + i);
+        }
+    }
+}
+
+// The key of a single maze says "Answer" under it; the maze itself says nothing.
+TEST_F(RenderToolTest, KeyOfASingleMazeIsCaptionedAnswer) {
+    const QString out = Path("one.pdf");
+    ASSERT_EQ(RunTool({"--seed", "3", "--solution", "--no-marks", "-o", out}).nExit, 0);
+    ASSERT_EQ(PdfPages(out), 2);
+    EXPECT_EQ(Tool("pdftotext", {"-f", "1", "-l", "1", out, "-"}).simplified(), "");
+    EXPECT_EQ(Tool("pdftotext", {"-f", "2", "-l", "2", out, "-"}).simplified(), "Answer");
+}
+
+// A hidden name without an extension (".png") is numbered at its end, as any name without
+// one is.
+TEST_F(RenderToolTest, HiddenNameIsNumberedAtItsEnd) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dir"));
+    ASSERT_EQ(RunTool({"--seed", "1", "--count", "2", "-o", Path("dir/.png")}).nExit, 0);
+    EXPECT_EQ(QDir(Path("dir")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".png-001", ".png-002"}));
 }
 
 // Every seed of a batch at the most mazes of the largest size, up to the last seed there is,

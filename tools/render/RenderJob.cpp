@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include <QPainter>
@@ -19,8 +20,16 @@ namespace {
 
 constexpr int kProgressFrom = 20;  // batches at least this long show their progress
 
+// Bytes of finished pictures that may wait in memory for the end of a batch, once the
+// descriptors are taken; the pictures past them wait under hidden names.
+constexpr long long kHeldBytes = 256LL << 20;
+
 void Message(const std::string& s) {
-    std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+    std::fprintf(stderr, "tressaline-render: %s\n", COutputFile::Printable(s).c_str());
+}
+
+std::string Quote(const std::string& strName) {
+    return COutputFile::Quote(strName);
 }
 
 // Raises the limit of open files as far as the system allows; the number of finished
@@ -89,27 +98,34 @@ CSheetContent CRenderJob::Content() const {
     return c;
 }
 
-QString CRenderJob::NumberedPath(const QString& strPath, int nIndex, int nCount) {
+namespace {
+
+// strPath with strAdd before the extension of its file's name; at its end when the name
+// has none (".png" alone is a hidden name without one).
+std::string BeforeExtension(const std::string& strPath, const std::string& strAdd) {
+    const std::size_t nSlash = strPath.find_last_of('/');
+    const std::size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
+    const std::size_t nDot = strPath.find_last_of('.');
+    if (nDot != std::string::npos && nDot > nName) {
+        return strPath.substr(0, nDot) + strAdd + strPath.substr(nDot);
+    }
+    return strPath + strAdd;
+}
+
+}  // namespace
+
+std::string CRenderJob::NumberedPath(const std::string& strPath, int nIndex, int nCount) {
     if (nCount == 1) {
         return strPath;
     }
-    const int nDigits = std::max(3, static_cast<int>(std::to_string(nCount).size()));
-    const QString strNumber = QStringLiteral("-%1").arg(nIndex + 1, nDigits, 10, QChar('0'));
-    const int nSlash = strPath.lastIndexOf('/');
-    const int nDot = strPath.lastIndexOf('.');
-    if (nDot > nSlash + 1) {
-        return strPath.left(nDot) + strNumber + strPath.mid(nDot);
-    }
-    return strPath + strNumber;
+    const std::size_t nDigits = std::max<std::size_t>(3, std::to_string(nCount).size());
+    const std::string strNumber = std::to_string(nIndex + 1);
+    return BeforeExtension(
+        strPath, "-" + std::string(nDigits - std::min(nDigits, strNumber.size()), '0') + strNumber);
 }
 
-QString CRenderJob::AnswersPath(const QString& strPath) {
-    const int nSlash = strPath.lastIndexOf('/');
-    const int nDot = strPath.lastIndexOf('.');
-    if (nDot > nSlash + 1) {
-        return strPath.left(nDot) + QStringLiteral("-answers") + strPath.mid(nDot);
-    }
-    return strPath + QStringLiteral("-answers");
+std::string CRenderJob::AnswersPath(const std::string& strPath) {
+    return BeforeExtension(strPath, "-answers");
 }
 
 void CRenderJob::AnnounceSeed() {
@@ -240,14 +256,13 @@ std::vector<std::string> CRenderJob::OutputPaths() const {
         return paths;
     }
     const int nFiles = m_opt.m_nFormat == CRenderOptions::FORMAT_PDF ? 1 : m_opt.m_nCount;
-    const QString strOutput = QString::fromStdString(m_opt.m_strOutput);
     for (int i = 0; i < nFiles; ++i) {
-        paths.push_back(NumberedPath(strOutput, i, nFiles).toStdString());
+        paths.push_back(NumberedPath(m_opt.m_strOutput, i, nFiles));
     }
     if (SeparateAnswers()) {
-        const QString strAnswers = AnswersPath(strOutput);
+        const std::string strAnswers = AnswersPath(m_opt.m_strOutput);
         for (int i = 0; i < nFiles; ++i) {
-            paths.push_back(NumberedPath(strAnswers, i, nFiles).toStdString());
+            paths.push_back(NumberedPath(strAnswers, i, nFiles));
         }
     }
     return paths;
@@ -258,17 +273,66 @@ int CRenderJob::CheckOutputs() const {
         Message("cannot write the statistics: standard output is closed");
         return EXIT_USAGE;
     }
+    if (m_opt.m_strOutput.empty()) {
+        return 0;
+    }
+    std::string strError;
+    COutputFile::CIdentity given;
+    if (!COutputFile::Identify(m_opt.m_strOutput, given, strError)) {
+        Message(strError);
+        return EXIT_USAGE;
+    }
+    // A stream by any name (standard output, a pipe, a device, a link to one) takes one
+    // file, as "-" does: no numbered names or answer names are made from its name.
+    if (given.bStream) {
+        const std::string strNot =
+            "give a file name, not " + Quote(m_opt.m_strOutput) + " (" + given.pszWhat + ")";
+        if (m_opt.m_nCount > 1 && m_opt.m_nFormat != CRenderOptions::FORMAT_PDF) {
+            Message("--count above 1 writes numbered files: " + strNot);
+            return EXIT_USAGE;
+        }
+        if (SeparateAnswers()) {
+            Message("--answers separate writes a second file: " + strNot);
+            return EXIT_USAGE;
+        }
+    }
+    // What else the run writes must not mix into an output: the statistics on standard
+    // output, the seed shown on standard error. Nothing is read back from the null device.
+    COutputFile::CIdentity stdoutId;
+    COutputFile::CIdentity stderrId;
+    const BOOL bGrade = m_opt.m_nGrade != CMazeGrade::GRADE_NONE;
+    const BOOL bStdout = m_opt.m_bStats &&
+                         COutputFile::IdentifyDescriptor(STDOUT_FILENO, stdoutId) &&
+                         !stdoutId.bNull;
+    const BOOL bStderr = (m_bAnnounceSeed || bGrade) &&
+                         COutputFile::IdentifyDescriptor(STDERR_FILENO, stderrId) &&
+                         !stderrId.bNull;
+    // Two names of one file (through links, or hard links) would overwrite each other.
+    std::map<COutputFile::CIdentity, std::size_t> named;
     const std::vector<std::string> paths = OutputPaths();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t k = 0; k < i; ++k) {
-            if (paths[k] == paths[i]) {
-                Message("'" + paths[i] + "' would be written twice");
-                return EXIT_USAGE;
-            }
-        }
-        std::string strError;
-        if (!COutputFile::Check(paths[i], strError)) {
+        COutputFile::CIdentity id;
+        if (!COutputFile::Identify(paths[i], id, strError)) {
             Message(strError);
+            return EXIT_USAGE;
+        }
+        const auto [it, bFirst] = named.emplace(id, i);
+        if (!bFirst) {
+            Message(Quote(paths[it->second]) + " and " + Quote(paths[i]) +
+                    " name the same file: give names of different files");
+            return EXIT_USAGE;
+        }
+        if (bStdout && id == stdoutId) {
+            Message("--stats and a picture cannot both go to standard output, and " +
+                    Quote(paths[i]) + " is standard output");
+            return EXIT_USAGE;
+        }
+        if (bStderr && id == stderrId) {
+            Message((paths[i] == "-" ? std::string("standard output is standard error too")
+                                     : Quote(paths[i]) + " is standard error") +
+                    ", where " +
+                    (bGrade ? "the seeds used are shown: write to another file"
+                            : "the seed is shown: give --seed N, or write to another file"));
             return EXIT_USAGE;
         }
     }
@@ -280,7 +344,11 @@ int CRenderJob::CheckOutputs() const {
 // failure on the way leaves every earlier file exactly as it was.
 int CRenderJob::WritePictures() {
     const std::vector<std::string> paths = OutputPaths();
+    // Finished pictures wait open while descriptors last, then in memory, compactly, while
+    // kHeldBytes last: a killed run leaves nothing behind of either.
     const std::size_t nBudget = paths.size() > 1 ? OpenFileBudget() : 1;
+    std::size_t nOpen = 0;
+    long long nHeld = 0;
     std::vector<std::unique_ptr<COutputFile>> files;
     const int nPictures = static_cast<int>(paths.size());
     CProgress progress(nPictures);
@@ -290,7 +358,9 @@ int CRenderJob::WritePictures() {
         const BOOL bSolution = SeparateAnswers() ? nFile >= m_opt.m_nCount : m_opt.m_bSolution;
         auto pFile = std::make_unique<COutputFile>();
         std::string strError;
-        if (!pFile->Open(paths[static_cast<std::size_t>(nFile)], strError)) {
+        const COutputFile::EHold nHold =
+            nOpen < nBudget ? COutputFile::HOLD_OPEN : COutputFile::HOLD_MEMORY;
+        if (!pFile->Open(paths[static_cast<std::size_t>(nFile)], strError, nHold)) {
             Message(strError);
             return nFile == 0 ? EXIT_USAGE : EXIT_WRITING;
         }
@@ -311,13 +381,20 @@ int CRenderJob::WritePictures() {
             Message("writing " +
                     (pFile->IsStream() && m_opt.m_strOutput == "-"
                          ? std::string("to standard output")
-                         : "'" + pFile->GetPath() + "'") +
+                         : Quote(pFile->GetPath())) +
                     " failed");
             return EXIT_WRITING;
         }
-        if (files.size() >= nBudget && !pFile->Park(strError)) {
-            Message(strError);
-            return EXIT_WRITING;
+        if (pFile->IsHeldInMemory()) {
+            const long long nSize = pFile->GetSize();
+            if (nHeld + nSize <= kHeldBytes) {
+                nHeld += nSize;
+            } else if (!pFile->Park(strError)) {
+                Message(strError);
+                return EXIT_WRITING;
+            }
+        } else if (!pFile->IsStream()) {
+            ++nOpen;
         }
         files.push_back(std::move(pFile));
         progress.Step(bSolution && SeparateAnswers() ? "answer key" : "maze");
@@ -423,7 +500,7 @@ int CRenderJob::WritePdf() {
             return EXIT_WRITING;
         }
         if (!bEnded) {
-            Message("writing '" + file.GetPath() + "' failed");
+            Message("writing " + Quote(file.GetPath()) + " failed");
             return EXIT_WRITING;  // the targets are untouched
         }
     }
@@ -432,8 +509,8 @@ int CRenderJob::WritePdf() {
         if (!files[n]->Commit(strError)) {
             Message(strError);
             if (n > 0) {
-                Message("'" + files[0]->GetPath() + "' was replaced; '" + files[n]->GetPath() +
-                        "' is as it was");
+                Message(Quote(files[0]->GetPath()) + " was replaced; " +
+                        Quote(files[n]->GetPath()) + " is as it was");
             }
             return EXIT_WRITING;
         }

@@ -1,7 +1,8 @@
 // One run of tressaline-render: picks the seeds (walking upward for a grade), checks every
 // output before anything is made, makes each maze and has it composed and written by the
 // writer of its format, then prints the statistics. Every file of a run is made into a
-// temporary and replaces its target only when all of them are complete.
+// temporary (or, past the descriptors a process may have, held in memory) and replaces its
+// target only when all of them are complete.
 #pragma once
 
 #include <cstdint>
@@ -31,16 +32,17 @@ public:
     // clock's.
     CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock, BOOL bEpoch,
                std::int64_t nEpoch);
-    // Checks every output before anything is made; the exit status and a message when one
-    // cannot be written.
+    // Checks every output before anything is made: that it can be written, that no two
+    // of them are one file, and that nothing else of the run (the statistics, the seed
+    // shown) would go into it; the exit status and a message when one fails.
     int CheckOutputs() const;
     int Run();
 
     // "out/maze.png" becomes "out/maze-007.png" for the seventh of nCount; at least three
-    // digits, more when the batch needs them.
-    static QString NumberedPath(const QString& strPath, int nIndex, int nCount);
+    // digits, more when the batch needs them. Names are bytes, whatever their encoding.
+    static std::string NumberedPath(const std::string& strPath, int nIndex, int nCount);
     // "out/sheet.pdf" becomes "out/sheet-answers.pdf".
-    static QString AnswersPath(const QString& strPath);
+    static std::string AnswersPath(const std::string& strPath);
 
 private:
     // Prints "seed: N" the first time, when the seed came from the clock, and with a grade

@@ -607,21 +607,24 @@ Makes Tressaline mazes without a display and writes them as PNG or SVG pictures 
 PDF worksheets with answer keys.
 
 Maze:
-      --size SIZE      interior rows x columns, ROWSxCOLS from 2x2 to 46x46; the
-                       program's own sizes 6x8, 9x12, 12x16 (default), 15x20, 18x24,
-                       21x28 and 24x32 give exactly its mazes for the same seed
+      --size ROWSxCOLS the interior's rows and columns, rows first, from 2x2 to 46x46
+                       (12x16 is 12 rows of 16 cells); the program's own sizes 6x8,
+                       9x12, 12x16 (default), 15x20, 18x24, 21x28 and 24x32 give exactly
+                       its mazes for the same seed
       --seed N         seed of the random generator, 0 to 4294967295: the same seed and
                        size give the same maze. Without it a seed is taken from the
                        clock and printed on standard error as "seed: N"
-      --count N        N mazes (1 to 10000) from the seeds N, N+1, ...
+      --count N        N mazes (1 to 10000), from the seeds S, S+1, ... where S is
+                       the seed (--seed S, or the one from the clock)
       --grade GRADE    easy, medium or hard: only mazes whose way from the entrance to
                        the exit is in the shortest, middle or longest third for their
                        size; seeds are tried upward from --seed, and the seeds used are
                        printed on standard error as "seeds: A B C ..."
 Output:
   -o, --output FILE    the file to write; "-" is standard output (PNG and SVG, one
-                       maze). With --count above 1, PNG and SVG go to numbered files:
-                       maze.png becomes maze-001.png, maze-002.png, ...
+                       maze), and so is any name of a stream (a pipe, a device). With
+                       --count above 1, PNG and SVG go to numbered files: maze.png
+                       becomes maze-001.png, maze-002.png, ...
       --format FORMAT  png, svg or pdf; by default from the extension of FILE
       --solution       draw the way from the entrance to the exit, dashed and lighter
                        where it runs beneath a crossing. A PDF then carries answer keys
@@ -665,7 +668,8 @@ Statistics:
   -h, --help           show this help and exit
   -V, --version        show the version and exit
 
-Files are written to a temporary name beside the target and renamed when complete.
+Files are made beside their targets and take their names only when every file of the
+run is complete.
 A PDF records the time SOURCE_DATE_EPOCH gives, when it is set, so that the same
 options give the same file.
 Exit status: 0 on success, 1 when writing fails or a maze fails its check, 2 for a bad

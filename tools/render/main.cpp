@@ -15,14 +15,16 @@
 #include <QHashSeed>
 
 #include "framework/OutputFile.h"
+#include "framework/WinApp.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderJob.h"
 #include "tools/render/RenderOptions.h"
 
 namespace {
 
+// Whatever the command line held, a message shows its control characters escaped.
 void Message(const std::string& s) {
-    std::fprintf(stderr, "tressaline-render: %s\n", s.c_str());
+    std::fprintf(stderr, "tressaline-render: %s\n", COutputFile::Printable(s).c_str());
 }
 
 int UsageError(const std::string& s) {
@@ -53,12 +55,11 @@ unsigned SeedFromClock() {
 int main(int argc, char** argv) {
     CRenderOptions options;
     switch (options.Parse(argc, argv)) {
+        // Status 1, with a message, when standard output does not take them.
         case CRenderOptions::PARSE_HELP:
-            std::fputs(CRenderOptions::HelpText().c_str(), stdout);
-            return 0;
+            return AfxWriteStandardOutput(CRenderOptions::HelpText(), "tressaline-render");
         case CRenderOptions::PARSE_VERSION:
-            std::fputs(CRenderOptions::VersionText().c_str(), stdout);
-            return 0;
+            return AfxWriteStandardOutput(CRenderOptions::VersionText(), "tressaline-render");
         case CRenderOptions::PARSE_ERROR:
             return UsageError(options.m_strError);
         default:
