@@ -456,7 +456,7 @@ TEST_F(WorksheetTest, InkStyleKeepsTheWayApartInGrey) {
         aOnWay[p.nRow][p.nCol] = true;
         const int nCode = doc.m_aCell[p.nRow][p.nCol];
         if (p.nLayer == CMazeSolver::LAYER_UNDER) {
-            wayUnder.push_back(grey(p.nCol, p.nRow, 5 * u, u));  // the first dash
+            wayUnder.push_back(grey(p.nCol, p.nRow, 5 * u, 6 * u));  // in the arch's shadow
         } else if (nCode == CELL_CROSSING) {
             way.push_back(grey(p.nCol, p.nRow, 5 * u, 3 * u));
         } else if (nCode != 3 && nCode != 6 && nCode != 9 && nCode != 12) {
@@ -499,6 +499,64 @@ TEST_F(WorksheetTest, InkStyleKeepsTheWayApartInGrey) {
     for (int s : shadows) {
         EXPECT_GT(s, 150) << "a light grey";
         EXPECT_LT(s, 240) << "a grey that shows";
+    }
+}
+
+// Beneath a crossing the way is hidden where the arch covers it and shows, lighter or in
+// dashes, only where the passage beneath shows: in both styles the middle of an arch that
+// the way passes under but not over is the arch's white, and its walls are whole across
+// the way; below the arch, in its shadow, the way beneath shows in its own colour.
+TEST_F(WorksheetTest, WayBeneathACrossingIsHiddenByTheArch) {
+    constexpr int u = 8;
+    struct CStyleCase {
+        const char* name;
+        QRgb under;  // the way beneath a crossing
+    };
+    const CStyleCase kStyles[] = {{"colour", qRgb(245, 140, 140)}, {"ink", qRgb(80, 80, 80)}};
+    CTressalineDoc doc;
+    CMazeSolver solver;
+    // A seed whose way passes under a crossing that it does not also pass over.
+    unsigned nSeed = 0;
+    std::vector<CMazeSolver::CPlace> beneath;
+    for (unsigned s = 1; s < 300 && beneath.empty(); ++s) {
+        MakeMaze(doc, CMazeSize(9, 12), s);
+        ASSERT_TRUE(solver.Solve(doc));
+        std::set<std::pair<int, int>> over;
+        for (int i = 0; i < solver.GetPathLength(); ++i) {
+            const CMazeSolver::CPlace& p = solver.GetPlace(i);
+            if (p.nLayer != CMazeSolver::LAYER_UNDER) {
+                over.insert({p.nCol, p.nRow});
+            }
+        }
+        for (int i = 0; i < solver.GetPathLength(); ++i) {
+            const CMazeSolver::CPlace& p = solver.GetPlace(i);
+            if (p.nLayer == CMazeSolver::LAYER_UNDER && over.count({p.nCol, p.nRow}) == 0) {
+                beneath.push_back(p);
+                nSeed = s;
+            }
+        }
+    }
+    ASSERT_FALSE(beneath.empty()) << "no seed with a way beneath a crossing only";
+    for (const CStyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        const QString out = Path(QStringLiteral("%1.png").arg(c.name));
+        Render({"--size", "9x12", "--seed", QString::number(nSeed), "--unit", "8", "--style",
+                c.name, "--solution", "-o", out});
+        const QImage image = QImage(out).convertToFormat(QImage::Format_RGB32);
+        for (const CMazeSolver::CPlace& p : beneath) {
+            SCOPED_TRACE("cell " + std::to_string(p.nCol) + "," + std::to_string(p.nRow));
+            auto at = [&](int a, int b) {
+                return image.pixel(10 * u * (p.nCol - 2) + a, 10 * u * (p.nRow - 2) + b);
+            };
+            // Down the middle of the cell: the arch's passage between its walls is white,
+            // and each wall is dark where the way runs beneath it.
+            for (int b = u + 2; b <= 5 * u - 2; ++b) {
+                EXPECT_EQ(at(5 * u, b), qRgb(255, 255, 255)) << "at " << b;
+            }
+            EXPECT_LT(qGray(at(5 * u, u)), 60);
+            EXPECT_LT(qGray(at(5 * u, 5 * u)), 60);
+            EXPECT_EQ(at(5 * u, 6 * u), c.under);
+        }
     }
 }
 

@@ -74,7 +74,8 @@ public:
                    const QString& strFooter);
 
 private:
-    void DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style);
+    void DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style,
+                      const CStrokeRule& strokes);
 
     CHeadlessPlatform m_platform;
     CTressalineDoc* m_pDoc;  // belongs to the view: it goes when its last view goes
