@@ -270,8 +270,9 @@ TEST_F(WorksheetTest, PictureMarksStandAtTheEntranceAndTheExit) {
 // A PDF worksheet has the marks by default: "Start" above the maze at its left, "Finish"
 // below it at its right, outside the field; --no-marks takes them away.
 TEST_F(WorksheetTest, PdfMarksAreOnByDefaultOutsideTheField) {
-    // 16 rows by 12 columns: portrait-shaped, so not turned on a portrait page.
-    Render({"--size", "16x12", "--seed", "8", "-o", Path("m.pdf")});
+    // 16 rows by 12 columns: portrait-shaped, so not turned on a portrait page; without the
+    // legend, whose crossing shows the field's green too.
+    Render({"--size", "16x12", "--seed", "8", "--no-legend", "-o", Path("m.pdf")});
     const std::vector<CWord> words = Words(Path("m.pdf"), 1);
     const CWord* pStart = FindWord(words, "Start");
     const CWord* pFinish = FindWord(words, "Finish");
@@ -618,10 +619,11 @@ TEST_F(WorksheetTest, LineWeightInDevicePixelsAt300Dpi) {
 
 // A landscape-shaped maze on a portrait page is turned a quarter turn, because it is larger
 // so: its field is taller than wide, its start mark at the bottom left and its finish at the
-// top right, and its key is turned the same way. On a landscape page it is not turned.
+// top right, their words upright, and its key is turned the same way. On a landscape page it
+// is not turned. (Without the legend, whose crossing shows the field's green too.)
 TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     const QString out = Path("turned.pdf");
-    Render({"--size", "12x16", "--seed", "21", "--solution", "-o", out});
+    Render({"--size", "12x16", "--seed", "21", "--solution", "--no-legend", "-o", out});
     const QImage maze = Raster(out, 1, 72);
     const QImage key = Raster(out, 2, 72);
     const QRect field = ColourBox(maze, kField, 40);
@@ -639,6 +641,9 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     EXPECT_GT(pStart->box.center().y(), field.center().y());
     EXPECT_GE(pFinish->box.left(), field.right() - 1);
     EXPECT_LT(pFinish->box.center().y(), field.center().y());
+    // A word turned with the maze would stand taller than wide.
+    EXPECT_GT(pStart->box.width(), 2 * pStart->box.height());
+    EXPECT_GT(pFinish->box.width(), 2 * pFinish->box.height());
     // The key's way starts at the bottom left: red next to the field's bottom-left corner.
     int nRed = 0;
     ColourBox(key, kWay, 60, &nRed,
@@ -646,7 +651,8 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
                     field.width() / 12));
     EXPECT_GT(nRed, 0);
 
-    Render({"--size", "12x16", "--seed", "21", "--landscape", "-o", Path("flat.pdf")});
+    Render(
+        {"--size", "12x16", "--seed", "21", "--landscape", "--no-legend", "-o", Path("flat.pdf")});
     const QImage flat = Raster(Path("flat.pdf"), 1, 72);
     const QRect flatField = ColourBox(flat, kField, 40);
     EXPECT_NEAR(flatField.width() / static_cast<double>(flatField.height()), 16.0 / 12.0, 0.03);
@@ -681,7 +687,8 @@ struct CLayout {
     bool bTurned = false;
 };
 
-CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaptions) {
+CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaptions,
+                 bool bLegend = true) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -693,6 +700,7 @@ CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaption
     content.size = size;
     content.bMarks = bMarks;
     content.nPerPage = nPerPage;
+    content.bLegend = bLegend ? TRUE : FALSE;
     CPageComposer composer(renderer, content);
     composer.LayOutPage(QRectF(0, 0, writer.width(), writer.height()), writer.resolution(),
                         bCaptions);

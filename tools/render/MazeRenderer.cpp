@@ -309,6 +309,25 @@ void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderSt
     }
 }
 
+void CMazeRenderer::DrawCrossing(CDC* pDC, int nUnit, const CRenderStyle& style,
+                                 const CStrokeRule& strokes) {
+    const int nSign = pDC->IsPrinting() ? -1 : 1;
+    const int nCell = 10 * nUnit;
+    pDC->SetMapMode(pDC->IsPrinting() ? MM_LOENGLISH : MM_TEXT);
+    std::unique_ptr<CStyleDC> pStyled;
+    if (!style.IsProgramPicture() || !strokes.IsIdentity()) {
+        pStyled = std::make_unique<CStyleDC>(pDC, style, strokes);
+    }
+    CDC* pInto = pStyled ? pStyled.get() : pDC;
+    pInto->FillSolidRect(-nCell, nSign * -nCell, 3 * nCell, nSign * 3 * nCell,
+                         CRenderStyle::PROGRAM_FIELD);
+    m_pView->DrawCell(pInto, -nCell, 0, CELL_EAST + CELL_WEST, nUnit, nSign);
+    m_pView->DrawCell(pInto, nCell, 0, CELL_EAST + CELL_WEST, nUnit, nSign);
+    m_pView->DrawCell(pInto, 0, -nCell, CELL_NORTH + CELL_SOUTH, nUnit, nSign);
+    m_pView->DrawCell(pInto, 0, nCell, CELL_NORTH + CELL_SOUTH, nUnit, nSign);
+    m_pView->DrawCell(pInto, 0, 0, CELL_CROSSING, nUnit, nSign);
+}
+
 int CMazeRenderer::FooterHeight(int nUnit) const {
     return std::max(16, 5 * nUnit);
 }
