@@ -118,9 +118,9 @@ CStrokeRule CPageComposer::Strokes(int nUnit, double fBaseScale, double fMmPerLo
             std::max(1, static_cast<int>(std::ceil(MIN_WALL_MM * nWeight / 100.0 / fMmPerLogical)));
     }
     // A wall covers half its width on each side of its line: at most a quarter of the
-    // passage's 4 units on each side, so that half the passage always stays open.
+    // passage's 4 units on each side, so that half the passage always stays open, even
+    // where that leaves a wall thinner than the least.
     rule.nMax = std::max(3, 2 * nUnit);
-    rule.nMin = std::min(rule.nMin, rule.nMax);
     return rule;
 }
 
