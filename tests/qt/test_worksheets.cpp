@@ -434,12 +434,12 @@ TEST_F(WorksheetTest, GradeIsInTheCaptions) {
     for (int nPage = 1; nPage <= 4; ++nPage) {
         SCOPED_TRACE("page " + std::to_string(nPage));
         const int i = (nPage - 1) % 2;
-        EXPECT_TRUE(
-            PageText(Path("g.pdf"), nPage)
-                .contains(QRegularExpression(QStringLiteral("%1 %2 of 2\\s+9x12\\s+hard\\s+seed %3\\s")
-                                                 .arg(nPage <= 2 ? "Maze" : "Answer")
-                                                 .arg(i + 1)
-                                                 .arg(seeds[i]))));
+        EXPECT_TRUE(PageText(Path("g.pdf"), nPage)
+                        .contains(QRegularExpression(
+                            QStringLiteral("%1 %2 of 2\\s+9x12\\s+hard\\s+seed %3\\s")
+                                .arg(nPage <= 2 ? "Maze" : "Answer")
+                                .arg(i + 1)
+                                .arg(seeds[i]))));
     }
     Render({"--size", "9x12", "--grade", "easy", "--count", "2", "--seed", "500", "-o",
             Path("e.pdf")});
@@ -611,10 +611,11 @@ TEST_F(WorksheetTest, WayBeneathACrossingIsHiddenByTheArch) {
     const CStyleCase kStyles[] = {{"colour", qRgb(245, 140, 140)}, {"ink", qRgb(80, 80, 80)}};
     CTressalineDoc doc;
     CMazeSolver solver;
-    // A seed whose way passes under a crossing that it does not also pass over.
+    // A seed whose way passes under crossings that it does not also pass over, more than one.
     unsigned nSeed = 0;
     std::vector<CMazeSolver::CPlace> beneath;
-    for (unsigned s = 1; s < 300 && beneath.empty(); ++s) {
+    for (unsigned s = 1; s < 300 && beneath.size() < 2; ++s) {
+        beneath.clear();
         MakeMaze(doc, CMazeSize(9, 12), s);
         ASSERT_TRUE(solver.Solve(doc));
         std::set<std::pair<int, int>> over;
@@ -632,7 +633,7 @@ TEST_F(WorksheetTest, WayBeneathACrossingIsHiddenByTheArch) {
             }
         }
     }
-    ASSERT_FALSE(beneath.empty()) << "no seed with a way beneath a crossing only";
+    ASSERT_GE(beneath.size(), 2u) << "no seed with a way beneath two crossings only";
     for (const CStyleCase& c : kStyles) {
         SCOPED_TRACE(c.name);
         const QString out = Path(QStringLiteral("%1.png").arg(c.name));

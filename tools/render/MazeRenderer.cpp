@@ -293,9 +293,11 @@ void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderSt
         if (!style.IsProgramPicture() || !strokes.IsIdentity()) {
             pStyled = std::make_unique<CStyleDC>(pDC, style, strokes);
         }
-        CArchDC arch(pStyled ? pStyled.get() : pDC);
         for (int i = 0; i < n; ++i) {
             if (isUnder(i)) {
+                // A device context of its own for each crossing, which passes on only from
+                // that crossing's first polygon.
+                CArchDC arch(pStyled ? pStyled.get() : pDC);
                 const CPoint o = origin(i);
                 m_pView->DrawCell(&arch, o.x, o.y, CELL_CROSSING, u, nSign);
             }
