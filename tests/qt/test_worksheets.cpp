@@ -1402,6 +1402,15 @@ TEST_F(WorksheetTest, SourceDateEpochMakesPdfsReproducible) {
         Render(QStringList(args) << "-o" << Path("c.pdf"), env);
         EXPECT_EQ(ReadAll(Path("c.pdf")), b) << "run " << i;
     }
+    // A longer batch with its keys, where each page draws the arches over the way beneath
+    // its crossings after many other figures.
+    const QStringList batch = {"--count", "30", "--seed", "100", "--solution"};
+    Render(QStringList(batch) << "-o" << Path("d.pdf"), env);
+    const QByteArray d = ReadAll(Path("d.pdf"));
+    for (int i = 0; i < 5; ++i) {
+        Render(QStringList(batch) << "-o" << Path("e.pdf"), env);
+        EXPECT_EQ(ReadAll(Path("e.pdf")), d) << "run " << i;
+    }
     for (const char* pszFile : {"a.pdf", "b.pdf"}) {
         EXPECT_EQ(PdfPages(Path(pszFile)), 4);
         EXPECT_TRUE(QString(Helper("pdfinfo", {"-isodates", Path(pszFile)}))

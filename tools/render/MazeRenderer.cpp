@@ -178,14 +178,16 @@ void CMazeRenderer::Draw(CDC* pDC, int nUnit, BOOL bSolution, const CRenderStyle
     // A client of exactly 10 * unit per cell leaves the view's layout no spare room: the
     // maze starts at the origin and the view's unit is nUnit.
     m_platform.SetClientSize(m_pView->m_hWnd, 10 * nUnit * GetColumns(), 10 * nUnit * GetRows());
-    if (style.IsProgramPicture() && strokes.IsIdentity()) {
-        m_pView->OnDraw(pDC);
-    } else {
-        CStyleDC styled(pDC, style, strokes);
-        m_pView->OnDraw(&styled);
+    // One styled device context for the maze and the arches drawn again over the way: its
+    // tools stay the same ones from the first cell to the last arch.
+    std::unique_ptr<CStyleDC> pStyled;
+    if (!style.IsProgramPicture() || !strokes.IsIdentity()) {
+        pStyled = std::make_unique<CStyleDC>(pDC, style, strokes);
     }
+    CDC* pCells = pStyled ? pStyled.get() : pDC;
+    m_pView->OnDraw(pCells);
     if (bSolution && m_bSolved) {
-        DrawSolution(pDC, nUnit, pDC->IsPrinting() ? -1 : 1, style, strokes);
+        DrawSolution(pDC, pCells, nUnit, pDC->IsPrinting() ? -1 : 1, style);
     }
 }
 
@@ -200,8 +202,8 @@ void CMazeRenderer::Draw(CDC* pDC, int nUnit, BOOL bSolution, const CRenderStyle
 // across it. The order: the stretches beneath, the way along passages, the arches over the
 // stretches beneath (which also cover where the way's round ends reach onto an arch), and
 // last the way over arches, which then lies on top of everything.
-void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style,
-                                 const CStrokeRule& strokes) {
+void CMazeRenderer::DrawSolution(CDC* pDC, CDC* pCells, int nUnit, int nSign,
+                                 const CRenderStyle& style) {
     const int u = nUnit;
     CPen over(PS_SOLID, style.WayWidth(u), style.WayColour());
     const int nUnderWidth = style.WayUnderWidth(u);
@@ -286,21 +288,14 @@ void CMazeRenderer::DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderSt
             }
         }
     }
-    {
-        // The cell painter's own arch, in the maze's style, through a device context that
-        // passes on only that part of the crossing's figure.
-        std::unique_ptr<CStyleDC> pStyled;
-        if (!style.IsProgramPicture() || !strokes.IsIdentity()) {
-            pStyled = std::make_unique<CStyleDC>(pDC, style, strokes);
-        }
-        for (int i = 0; i < n; ++i) {
-            if (isUnder(i)) {
-                // A device context of its own for each crossing, which passes on only from
-                // that crossing's first polygon.
-                CArchDC arch(pStyled ? pStyled.get() : pDC);
-                const CPoint o = origin(i);
-                m_pView->DrawCell(&arch, o.x, o.y, CELL_CROSSING, u, nSign);
-            }
+    // The cell painter's own arch, through the device context that drew the cells, and
+    // through one that passes on only that part of the crossing's figure: a device context
+    // of its own for each crossing, which passes on only from that crossing's first polygon.
+    for (int i = 0; i < n; ++i) {
+        if (isUnder(i)) {
+            CArchDC arch(pCells);
+            const CPoint o = origin(i);
+            m_pView->DrawCell(&arch, o.x, o.y, CELL_CROSSING, u, nSign);
         }
     }
     CPenSelection selection(pDC, &over);

@@ -80,8 +80,8 @@ public:
                    const QString& strFooter);
 
 private:
-    void DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style,
-                      const CStrokeRule& strokes);
+    // The way into pDC; the arches over it into pCells, which drew the cells.
+    void DrawSolution(CDC* pDC, CDC* pCells, int nUnit, int nSign, const CRenderStyle& style);
 
     CHeadlessPlatform m_platform;
     CTressalineDoc* m_pDoc;  // belongs to the view: it goes when its last view goes
