@@ -252,13 +252,13 @@ TEST_F(RenderToolTest, SolutionIsRedAndLighterBeneathACrossing) {
         return im.pixel(10 * u * (p.nCol - 2) + x, 10 * u * (p.nRow - 2) + y);
     };
     // Every place of the way that is not a turn has the line through its centre, or over
-    // the top of the arch; beneath a crossing the first dash is the lighter red.
+    // the top of the arch; beneath a crossing the dash in the arch's shadow is the lighter red.
     for (int i = 0; i < solver.GetPathLength(); ++i) {
         const CMazeSolver::CPlace& p = solver.GetPlace(i);
         const int nCode = doc.m_aCell[p.nRow][p.nCol];
         SCOPED_TRACE("place " + std::to_string(i));
         if (p.nLayer == CMazeSolver::LAYER_UNDER) {
-            EXPECT_EQ(at(b, p, 5 * u, u), qRgb(245, 140, 140));
+            EXPECT_EQ(at(b, p, 5 * u, 6 * u), qRgb(245, 140, 140));
             EXPECT_EQ(at(b, p, 5 * u, 7 * u), at(a, p, 5 * u, 7 * u));  // a gap
         } else if (nCode == CELL_CROSSING) {
             EXPECT_EQ(at(b, p, 5 * u, 3 * u), qRgb(220, 20, 20));
@@ -311,10 +311,10 @@ TEST_F(RenderToolTest, SvgIsWellFormedAndSizedLikeThePng) {
 
 TEST_F(RenderToolTest, PdfHasMazePagesThenTheirAnswerKeys) {
     const QString out = Path("sheet.pdf");
-    ASSERT_EQ(
-        RunTool({"--count", "3", "--solution", "--footer", "--no-marks", "--seed", "40", "-o", out})
-            .nExit,
-        0);
+    ASSERT_EQ(RunTool({"--count", "3", "--solution", "--footer", "--no-marks", "--no-legend",
+                       "--seed", "40", "-o", out})
+                  .nExit,
+              0);
     EXPECT_EQ(PdfPages(out), 6);
     const QString info = Tool("pdfinfo", {out});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842")))
@@ -759,7 +759,7 @@ TEST_F(RenderToolTest, AmbiguousAbbreviationNamesItsCandidates) {
         {"F", {"--f"}, "option '--f' is ambiguous (--format, --footer)"},
         {"Fo", {"--fo=png"}, "option '--fo' is ambiguous (--format, --footer)"},
         {"Ma", {"--ma"}, "option '--ma' is ambiguous (--marks, --margin)"},
-        {"N", {"--n"}, "option '--n' is ambiguous (--no-marks, --name-line)"},
+        {"N", {"--n"}, "option '--n' is ambiguous (--no-marks, --no-legend, --name-line)"},
         {"L", {"--l", "2"}, "option '--l' is ambiguous (--landscape, --line-weight)"},
         {"P", {"--p=1"}, "option '--p' is ambiguous (--paper, --per-page)"},
     };

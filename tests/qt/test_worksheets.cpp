@@ -25,12 +25,14 @@
 #include <QJsonObject>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/framework/qt/PainterDC.h"
 #include "maze/MazeSolver.h"
 #include "maze/TressalineDoc.h"
 #include "tools/render/MazeGrade.h"
@@ -39,6 +41,7 @@
 #include "tools/render/PageComposer.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/render/StyleDC.h"
 
 namespace {
 
@@ -270,8 +273,9 @@ TEST_F(WorksheetTest, PictureMarksStandAtTheEntranceAndTheExit) {
 // A PDF worksheet has the marks by default: "Start" above the maze at its left, "Finish"
 // below it at its right, outside the field; --no-marks takes them away.
 TEST_F(WorksheetTest, PdfMarksAreOnByDefaultOutsideTheField) {
-    // 16 rows by 12 columns: portrait-shaped, so not turned on a portrait page.
-    Render({"--size", "16x12", "--seed", "8", "-o", Path("m.pdf")});
+    // 16 rows by 12 columns: portrait-shaped, so not turned on a portrait page; without the
+    // legend, whose crossing shows the field's green too.
+    Render({"--size", "16x12", "--seed", "8", "--no-legend", "-o", Path("m.pdf")});
     const std::vector<CWord> words = Words(Path("m.pdf"), 1);
     const CWord* pStart = FindWord(words, "Start");
     const CWord* pFinish = FindWord(words, "Finish");
@@ -304,6 +308,51 @@ TEST_F(WorksheetTest, PdfMarksAreOnByDefaultOutsideTheField) {
     EXPECT_EQ(nMarks, 0);
     ColourBox(plain, kFinish, 40, &nMarks);
     EXPECT_EQ(nMarks, 0);
+}
+
+// A maze narrower than its footer or its marks' labels gets white on both sides, as much as
+// they need: the whole footer and both labels show, the maze in the middle, the picture as
+// high as always.
+TEST_F(WorksheetTest, NarrowPictureIsWidenedForItsFooterAndMarks) {
+    Render({"--size", "2x2", "--unit", "1", "--footer", "--marks", "--seed", "5", "-o",
+            Path("small.png")});
+    const QImage image = QImage(Path("small.png")).convertToFormat(QImage::Format_RGB32);
+    constexpr int nBand = 18;
+    constexpr int nStrip = 16;
+    ASSERT_EQ(image.height(), nBand + 20 + nBand + nStrip);
+    ASSERT_GT(image.width(), 20);
+    const int nSide = (image.width() - 20) / 2;
+    EXPECT_EQ(image.width(), 20 + 2 * nSide);
+    const QRect field = ColourBox(image, kField, 0);
+    EXPECT_EQ(field, QRect(nSide, nBand, 20, 20));
+    // The labels, beside their arrows toward the middle, each in its own colour.
+    int nStart = 0, nFinish = 0;
+    ColourBox(image, kStart, 60, &nStart, QRect(nSide + 10, 0, image.width(), nBand));
+    ColourBox(image, kFinish, 60, &nFinish, QRect(0, nBand + 20, nSide + 10, nBand));
+    EXPECT_GT(nStart, 4);
+    EXPECT_GT(nFinish, 4);
+    // The footer's words, with white on both sides of them.
+    int nText = 0;
+    const QRect text = ColourBox(image, qRgb(0, 0, 0), 160, &nText,
+                                 QRect(0, 2 * nBand + 20, image.width(), nStrip));
+    EXPECT_GT(nText, 20);
+    EXPECT_GT(text.left(), 0);
+    EXPECT_LT(text.right(), image.width() - 1);
+}
+
+// The footer goes under the finish mark's strip, never over it: with --footer the picture is
+// the one without it, and the footer's words lie in the strip beneath.
+TEST_F(WorksheetTest, PictureFooterGoesBeneathTheFinishMark) {
+    Render({"--size", "6x8", "--seed", "5", "--unit", "8", "--marks", "-o", Path("marks.png")});
+    Render({"--size", "6x8", "--seed", "5", "--unit", "8", "--marks", "--footer", "-o",
+            Path("footer.png")});
+    const QImage marks = QImage(Path("marks.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage footer = QImage(Path("footer.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(footer.size(), QSize(marks.width(), marks.height() + 40));
+    EXPECT_EQ(footer.copy(0, 0, marks.width(), marks.height()), marks);
+    int nText = 0;
+    ColourBox(footer, qRgb(0, 0, 0), 160, &nText, QRect(0, marks.height(), marks.width(), 40));
+    EXPECT_GT(nText, 50);
 }
 
 // ---- the worksheet page -------------------------------------------------------------
@@ -355,6 +404,53 @@ TEST_F(WorksheetTest, TitleAndNameLinesStandAboveTheMazes) {
     EXPECT_TRUE(PageText(Path("utf.pdf"), 1)
                     .simplified()
                     .contains(QString::fromUtf8("Labyrinthe d'été – n° 5")));
+}
+
+// A title that reaches far above its line (a letter under 99 combining marks) is cut at its
+// box: nothing of it reaches into the page's top margin, and the letter shows in its line.
+TEST_F(WorksheetTest, TitleStaysInsideItsBox) {
+    const QString strTitle = QStringLiteral("a") + QString(99, QChar(0x0301));
+    Render({"--seed", "3", "--title", strTitle, "-o", Path("marks.pdf")});
+    const QImage page = Raster(Path("marks.pdf"), 1, 72);
+    const int nMargin = static_cast<int>(15 / 25.4 * 72);
+    const int nLine = static_cast<int>(12 / 25.4 * 72);
+    int nWhite = 0;
+    ColourBox(page, qRgb(255, 255, 255), 0, &nWhite, QRect(0, 0, page.width(), nMargin));
+    EXPECT_EQ(nWhite, page.width() * nMargin);
+    int nInk = 0;
+    ColourBox(page, qRgb(0, 0, 0), 128, &nInk, QRect(0, nMargin, page.width(), nLine));
+    EXPECT_GT(nInk, 5);
+}
+
+// With --grade the captions say the grade: after the size and before the seed with --footer
+// ("Maze 3 of 10   18x24   hard   seed 2024"), after the number without it, alone under a
+// single maze; a picture's footer says it too.
+TEST_F(WorksheetTest, GradeIsInTheCaptions) {
+    const CRun r = RunTool({"--size", "9x12", "--grade", "hard", "--count", "2", "--seed", "500",
+                            "--footer", "--solution", "-o", Path("g.pdf")});
+    ASSERT_EQ(r.nExit, 0) << r.err.toStdString();
+    const QStringList seeds = QString(r.err).trimmed().remove("seeds: ").split(' ');
+    ASSERT_EQ(seeds.size(), 2);
+    for (int nPage = 1; nPage <= 4; ++nPage) {
+        SCOPED_TRACE("page " + std::to_string(nPage));
+        const int i = (nPage - 1) % 2;
+        EXPECT_TRUE(PageText(Path("g.pdf"), nPage)
+                        .contains(QRegularExpression(
+                            QStringLiteral("%1 %2 of 2\\s+9x12\\s+hard\\s+seed %3\\s")
+                                .arg(nPage <= 2 ? "Maze" : "Answer")
+                                .arg(i + 1)
+                                .arg(seeds[i]))));
+    }
+    Render({"--size", "9x12", "--grade", "easy", "--count", "2", "--seed", "500", "-o",
+            Path("e.pdf")});
+    const QString text = PageText(Path("e.pdf"), 1);
+    EXPECT_TRUE(text.contains(QRegularExpression("Maze 1 of 2\\s+easy\\s"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("seed"));
+    Render({"--size", "9x12", "--grade", "medium", "--seed", "500", "-o", Path("m.pdf")});
+    EXPECT_TRUE(PageText(Path("m.pdf"), 1).contains(QRegularExpression("\\smedium\\s")));
+    Render({"--size", "9x12", "--grade", "easy", "--seed", "500", "--footer", "-o", Path("e.svg")});
+    EXPECT_TRUE(
+        QString(ReadAll(Path("e.svg"))).contains(QRegularExpression("9x12   easy   seed \\d+<")));
 }
 
 struct NumberCase {
@@ -456,7 +552,7 @@ TEST_F(WorksheetTest, InkStyleKeepsTheWayApartInGrey) {
         aOnWay[p.nRow][p.nCol] = true;
         const int nCode = doc.m_aCell[p.nRow][p.nCol];
         if (p.nLayer == CMazeSolver::LAYER_UNDER) {
-            wayUnder.push_back(grey(p.nCol, p.nRow, 5 * u, u));  // the first dash
+            wayUnder.push_back(grey(p.nCol, p.nRow, 5 * u, 6 * u));  // in the arch's shadow
         } else if (nCode == CELL_CROSSING) {
             way.push_back(grey(p.nCol, p.nRow, 5 * u, 3 * u));
         } else if (nCode != 3 && nCode != 6 && nCode != 9 && nCode != 12) {
@@ -500,6 +596,90 @@ TEST_F(WorksheetTest, InkStyleKeepsTheWayApartInGrey) {
         EXPECT_GT(s, 150) << "a light grey";
         EXPECT_LT(s, 240) << "a grey that shows";
     }
+}
+
+// Beneath a crossing the way is hidden where the arch covers it and shows, lighter or in
+// dashes, only where the passage beneath shows: in both styles the middle of an arch that
+// the way passes under but not over is the arch's white, and its walls are whole across
+// the way; below the arch, in its shadow, the way beneath shows in its own colour.
+TEST_F(WorksheetTest, WayBeneathACrossingIsHiddenByTheArch) {
+    constexpr int u = 8;
+    struct CStyleCase {
+        const char* name;
+        QRgb under;  // the way beneath a crossing
+    };
+    const CStyleCase kStyles[] = {{"colour", qRgb(245, 140, 140)}, {"ink", qRgb(80, 80, 80)}};
+    CTressalineDoc doc;
+    CMazeSolver solver;
+    // A seed whose way passes under crossings that it does not also pass over, more than one.
+    unsigned nSeed = 0;
+    std::vector<CMazeSolver::CPlace> beneath;
+    for (unsigned s = 1; s < 300 && beneath.size() < 2; ++s) {
+        beneath.clear();
+        MakeMaze(doc, CMazeSize(9, 12), s);
+        ASSERT_TRUE(solver.Solve(doc));
+        std::set<std::pair<int, int>> over;
+        for (int i = 0; i < solver.GetPathLength(); ++i) {
+            const CMazeSolver::CPlace& p = solver.GetPlace(i);
+            if (p.nLayer != CMazeSolver::LAYER_UNDER) {
+                over.insert({p.nCol, p.nRow});
+            }
+        }
+        for (int i = 0; i < solver.GetPathLength(); ++i) {
+            const CMazeSolver::CPlace& p = solver.GetPlace(i);
+            if (p.nLayer == CMazeSolver::LAYER_UNDER && over.count({p.nCol, p.nRow}) == 0) {
+                beneath.push_back(p);
+                nSeed = s;
+            }
+        }
+    }
+    ASSERT_GE(beneath.size(), 2u) << "no seed with a way beneath two crossings only";
+    for (const CStyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        const QString out = Path(QStringLiteral("%1.png").arg(c.name));
+        Render({"--size", "9x12", "--seed", QString::number(nSeed), "--unit", "8", "--style",
+                c.name, "--solution", "-o", out});
+        const QImage image = QImage(out).convertToFormat(QImage::Format_RGB32);
+        for (const CMazeSolver::CPlace& p : beneath) {
+            SCOPED_TRACE("cell " + std::to_string(p.nCol) + "," + std::to_string(p.nRow));
+            auto at = [&](int a, int b) {
+                return image.pixel(10 * u * (p.nCol - 2) + a, 10 * u * (p.nRow - 2) + b);
+            };
+            // Down the middle of the cell: the arch's passage between its walls is white,
+            // and each wall is dark where the way runs beneath it.
+            for (int b = u + 2; b <= 5 * u - 2; ++b) {
+                EXPECT_EQ(at(5 * u, b), qRgb(255, 255, 255)) << "at " << b;
+            }
+            EXPECT_LT(qGray(at(5 * u, u)), 60);
+            EXPECT_LT(qGray(at(5 * u, 5 * u)), 60);
+            EXPECT_EQ(at(5 * u, 6 * u), c.under);
+        }
+    }
+}
+
+// The style's device context keeps its tools apart by all that they were asked as: two pens
+// alike but for their colour (a black wall and the ink style's grey way, both 3 units wide,
+// as at --unit 1) stay two pens, each drawing in its own colour.
+TEST(WorksheetStyle, PensAlikeButForTheirColourStayApart) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    {
+        CPainterDC target(&painter, FALSE);
+        CStyleDC styled(&target, CRenderStyle(TRUE), CStrokeRule());
+        CPen wall(PS_SOLID, 3, RGB(0, 0, 0));
+        CPen way(PS_SOLID, 3, CRenderStyle::INK_WAY);
+        CPen* pOld = styled.SelectObject(&wall);
+        styled.MoveTo(2, 5);
+        styled.LineTo(38, 5);
+        styled.SelectObject(&way);
+        styled.MoveTo(2, 15);
+        styled.LineTo(38, 15);
+        styled.SelectObject(pOld);
+    }
+    painter.end();
+    EXPECT_EQ(image.pixel(20, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(20, 15), qRgb(80, 80, 80));
 }
 
 // ---- line weight ---------------------------------------------------------------------
@@ -560,10 +740,11 @@ TEST_F(WorksheetTest, LineWeightInDevicePixelsAt300Dpi) {
 
 // A landscape-shaped maze on a portrait page is turned a quarter turn, because it is larger
 // so: its field is taller than wide, its start mark at the bottom left and its finish at the
-// top right, and its key is turned the same way. On a landscape page it is not turned.
+// top right, their words upright, and its key is turned the same way. On a landscape page it
+// is not turned. (Without the legend, whose crossing shows the field's green too.)
 TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     const QString out = Path("turned.pdf");
-    Render({"--size", "12x16", "--seed", "21", "--solution", "-o", out});
+    Render({"--size", "12x16", "--seed", "21", "--solution", "--no-legend", "-o", out});
     const QImage maze = Raster(out, 1, 72);
     const QImage key = Raster(out, 2, 72);
     const QRect field = ColourBox(maze, kField, 40);
@@ -581,6 +762,9 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
     EXPECT_GT(pStart->box.center().y(), field.center().y());
     EXPECT_GE(pFinish->box.left(), field.right() - 1);
     EXPECT_LT(pFinish->box.center().y(), field.center().y());
+    // A word turned with the maze would stand taller than wide.
+    EXPECT_GT(pStart->box.width(), 2 * pStart->box.height());
+    EXPECT_GT(pFinish->box.width(), 2 * pFinish->box.height());
     // The key's way starts at the bottom left: red next to the field's bottom-left corner.
     int nRed = 0;
     ColourBox(key, kWay, 60, &nRed,
@@ -588,7 +772,8 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
                     field.width() / 12));
     EXPECT_GT(nRed, 0);
 
-    Render({"--size", "12x16", "--seed", "21", "--landscape", "-o", Path("flat.pdf")});
+    Render(
+        {"--size", "12x16", "--seed", "21", "--landscape", "--no-legend", "-o", Path("flat.pdf")});
     const QImage flat = Raster(Path("flat.pdf"), 1, 72);
     const QRect flatField = ColourBox(flat, kField, 40);
     EXPECT_NEAR(flatField.width() / static_cast<double>(flatField.height()), 16.0 / 12.0, 0.03);
@@ -617,24 +802,33 @@ TEST_F(WorksheetTest, LandscapeMazeIsTurnedOnAPortraitPage) {
 
 // ---- several mazes a page -------------------------------------------------------------
 
-// The layout that the tool uses, made here for a page of A4 portrait.
-struct CLayout {
-    std::vector<QRectF> mazes;  // in points
-    bool bTurned = false;
+// A page as the tool makes it: A4 or letter, upright or on its side, inside 15 mm margins, at
+// the PDF writer's 200 dots per inch.
+struct CPage {
+    bool bLetter = false;
+    bool bLandscape = false;
 };
 
-CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaptions) {
+// The layout that the tool uses, in points from the page's top-left corner.
+struct CLayout {
+    std::vector<QRectF> mazes;
+    QRectF legend;  // empty without one
+    bool bTurned = false;
+    double fCell = 0;
+    double fWall = 0;
+};
+
+CLayout LayoutOf(const CSheetContent& content, bool bCaptions, const CPage& page = CPage()) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    CMazeRenderer renderer;
-    CSheetContent content;
-    content.size = size;
-    content.bMarks = bMarks;
-    content.nPerPage = nPerPage;
+    writer.setResolution(200);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(page.bLetter ? QPageSize::Letter : QPageSize::A4),
+                    page.bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    static CMazeRenderer renderer;
     CPageComposer composer(renderer, content);
     composer.LayOutPage(QRectF(0, 0, writer.width(), writer.height()), writer.resolution(),
                         bCaptions);
@@ -642,12 +836,28 @@ CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaption
     layout.bTurned = composer.IsTurned();
     const double f = 72.0 / writer.resolution();
     const double fMargin = 15 / 25.4 * 72;
+    auto points = [&](const QRectF& r) {
+        return QRectF(fMargin + r.left() * f, fMargin + r.top() * f, r.width() * f, r.height() * f);
+    };
     for (int i = 0; i < composer.GetSlots(); ++i) {
-        const QRectF r = composer.SlotMaze(i);
-        layout.mazes.push_back(
-            QRectF(fMargin + r.left() * f, fMargin + r.top() * f, r.width() * f, r.height() * f));
+        layout.mazes.push_back(points(composer.SlotMaze(i)));
     }
+    if (!composer.LegendBox().isEmpty()) {
+        layout.legend = points(composer.LegendBox());
+    }
+    layout.fCell = composer.CellSize() * f;
+    layout.fWall = composer.WallWidth() * f;
     return layout;
+}
+
+// The same for the tool's defaults (and its legend) on A4 portrait.
+CLayout LayoutOf(const CMazeSize& size, int nPerPage, bool bMarks, bool bCaptions) {
+    CSheetContent content;
+    content.size = size;
+    content.bMarks = bMarks;
+    content.nPerPage = nPerPage;
+    content.bLegend = TRUE;
+    return LayoutOf(content, bCaptions);
 }
 
 // N mazes a page, each in its own place that no other overlaps, inside the margins; each
@@ -706,6 +916,133 @@ TEST_F(WorksheetTest, SeveralMazesAPageWithTheirKeys) {
                 EXPECT_TRUE(bFound) << pszWord;
             }
         }
+    }
+}
+
+// ---- the legend ---------------------------------------------------------------------
+
+const QString kLegendWords = QStringLiteral("Where two passages cross, one runs under the other.");
+
+// Every page of a worksheet, mazes and keys, one to six mazes a page, shows the legend where
+// the layout puts it: its words, and its crossing drawn by the cell painter (the light grey
+// where the passage beneath shows), apart from every maze and every other word of the page.
+// --no-legend leaves it out.
+TEST_F(WorksheetTest, LegendIsOnEveryPageApartFromTheMazes) {
+    for (const int nPerPage : {1, 2, 4, 6}) {
+        SCOPED_TRACE("per page " + std::to_string(nPerPage));
+        const QString out = Path(QStringLiteral("l%1.pdf").arg(nPerPage));
+        Render({"--per-page", QString::number(nPerPage), "--count", QString::number(nPerPage),
+                "--seed", "30", "--solution", "--footer", "-o", out});
+        const CLayout layout = LayoutOf(CMazeSize(12, 16), nPerPage, true, true);
+        ASSERT_FALSE(layout.legend.isEmpty());
+        const QRectF inside(15 / 25.4 * 72, 15 / 25.4 * 72, 595.28 - 30 / 25.4 * 72,
+                            841.89 - 30 / 25.4 * 72);
+        EXPECT_TRUE(inside.contains(layout.legend));
+        for (const QRectF& maze : layout.mazes) {
+            EXPECT_FALSE(maze.intersects(layout.legend));
+        }
+        const QStringList legendWords = kLegendWords.split(' ');
+        for (int nPage = 1; nPage <= 2; ++nPage) {
+            SCOPED_TRACE("page " + std::to_string(nPage));
+            // The legend's words, whole, and no other word, in the legend's box.
+            QStringList inLegend;
+            for (const CWord& w : Words(out, nPage)) {
+                if (w.box.intersects(layout.legend)) {
+                    EXPECT_TRUE(layout.legend.contains(w.box.adjusted(1, 1, -1, -1)))
+                        << w.text.toStdString();
+                    inLegend << w.text;
+                }
+            }
+            EXPECT_EQ(inLegend, legendWords);
+            int nShadow = 0;
+            ColourBox(Raster(out, nPage, 100), qRgb(192, 192, 192), 8, &nShadow,
+                      QRectF(layout.legend.topLeft() * 100 / 72, layout.legend.size() * 100 / 72)
+                          .toAlignedRect());
+            EXPECT_GT(nShadow, 3);
+        }
+    }
+    Render({"--count", "2", "--seed", "30", "--solution", "--no-legend", "-o", Path("none.pdf")});
+    for (int nPage = 1; nPage <= 4; ++nPage) {
+        EXPECT_FALSE(PageText(Path("none.pdf"), nPage).contains("passages"));
+    }
+}
+
+// The legend takes little from the mazes: on A4 and letter, upright and on their side, with
+// and without a title and name lines, one to six a page, mazes of the program's shape (its
+// seven sizes, lying and standing) and square ones keep at least 95% of the size they have
+// without it; the default page of each count keeps all of it.
+TEST(WorksheetLegend, MazesKeepNearlyTheirSize) {
+    double fLeast = 1;
+    for (const bool bLetter : {false, true}) {
+        for (const bool bLandscape : {false, true}) {
+            for (const int nPerPage : {1, 2, 4, 6}) {
+                for (const bool bFurniture : {false, true}) {
+                    for (const CMazeSize& size :
+                         {CMazeSize(12, 16), CMazeSize(16, 12), CMazeSize(6, 8), CMazeSize(24, 32),
+                          CMazeSize(32, 24), CMazeSize(20, 20), CMazeSize(46, 46)}) {
+                        SCOPED_TRACE(size.Label() + (bLetter ? " letter" : " A4") +
+                                     (bLandscape ? " landscape " : " portrait ") +
+                                     std::to_string(nPerPage) + (bFurniture ? " title" : ""));
+                        CSheetContent content;
+                        content.size = size;
+                        content.bMarks = TRUE;
+                        content.nPerPage = nPerPage;
+                        if (bFurniture) {
+                            content.strTitle = QStringLiteral("Mazes");
+                            content.bNameLine = TRUE;
+                        }
+                        const CLayout without = LayoutOf(content, TRUE, {bLetter, bLandscape});
+                        content.bLegend = TRUE;
+                        const CLayout with = LayoutOf(content, TRUE, {bLetter, bLandscape});
+                        ASSERT_FALSE(with.legend.isEmpty());
+                        const double fShare = with.fCell / without.fCell;
+                        EXPECT_GE(fShare, 0.95);
+                        fLeast = std::min(fLeast, fShare);
+                        if (!bLetter && !bLandscape && !bFurniture && size.GetRows() == 12 &&
+                            size.GetCols() == 16) {
+                            EXPECT_EQ(with.fCell, without.fCell);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("least_share", std::to_string(fLeast));
+}
+
+// The walls of a page's mazes never take more than half a passage (a wall is at most a fifth
+// of the cell, half of it reaching into the passage on each side), and are never thinner
+// than 0.36 mm times the line weight where that leaves half the passage open; the largest
+// mazes six a page keep their passages open even at weight 3.
+TEST(WorksheetWalls, WallsKeepHalfThePassageAndTheThinnestWidth) {
+    struct CCase {
+        const char* name;
+        CMazeSize size;
+        int nPerPage;
+        int nWeight;  // hundredths
+    };
+    const CCase kCases[] = {
+        {"LargestSixAPage", CMazeSize(46, 46), 6, 100},
+        {"LargestSixAPageHeavy", CMazeSize(46, 46), 6, 300},
+        {"LargestLight", CMazeSize(46, 46), 1, 50},
+        {"ProgramsLargestLight", CMazeSize(24, 32), 1, 50},
+        {"ProgramsLargestSixAPageLight", CMazeSize(24, 32), 6, 50},
+        {"Default", CMazeSize(12, 16), 1, 100},
+    };
+    for (const CCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CSheetContent content;
+        content.size = c.size;
+        content.bMarks = TRUE;
+        content.nPerPage = c.nPerPage;
+        content.bLegend = TRUE;
+        content.style = CRenderStyle(FALSE, c.nWeight);
+        const CLayout layout = LayoutOf(content, TRUE);
+        const double fMm = 25.4 / 72;
+        const double fFifth = layout.fCell / 5;
+        EXPECT_LE(layout.fWall, fFifth + 1e-9);
+        EXPECT_GE(layout.fWall * fMm,
+                  std::min(CPageComposer::MIN_WALL_MM * c.nWeight / 100, fFifth * fMm) - 1e-9);
     }
 }
 
@@ -882,6 +1219,12 @@ TEST(Grades, CutsFromCounts) {
     EXPECT_EQ(CMazeGrade::GradeOf(cuts, 4), CMazeGrade::GRADE_EASY);
     EXPECT_EQ(CMazeGrade::GradeOf(cuts, 5), CMazeGrade::GRADE_MEDIUM);
     EXPECT_EQ(CMazeGrade::GradeOf(cuts, 7), CMazeGrade::GRADE_HARD);
+    // The longest length is never medium: one way of length 1 and two of length 2 cut after
+    // 1, and both ways of length 2 are hard.
+    cuts = CMazeGrade::FromCounts({0, 1, 2});
+    EXPECT_EQ(cuts.nEasyMost, 1);
+    EXPECT_EQ(cuts.nMediumMost, 1);
+    EXPECT_EQ(cuts.nHardShare, 667);
     // One length only: nothing to grade by.
     cuts = CMazeGrade::FromCounts({0, 0, 0, 50});
     EXPECT_FALSE(CMazeGrade::CanGrade(cuts));
@@ -1058,6 +1401,15 @@ TEST_F(WorksheetTest, SourceDateEpochMakesPdfsReproducible) {
     for (int i = 0; i < 4; ++i) {
         Render(QStringList(args) << "-o" << Path("c.pdf"), env);
         EXPECT_EQ(ReadAll(Path("c.pdf")), b) << "run " << i;
+    }
+    // A longer batch with its keys, where each page draws the arches over the way beneath
+    // its crossings after many other figures.
+    const QStringList batch = {"--count", "30", "--seed", "100", "--solution"};
+    Render(QStringList(batch) << "-o" << Path("d.pdf"), env);
+    const QByteArray d = ReadAll(Path("d.pdf"));
+    for (int i = 0; i < 5; ++i) {
+        Render(QStringList(batch) << "-o" << Path("e.pdf"), env);
+        EXPECT_EQ(ReadAll(Path("e.pdf")), d) << "run " << i;
     }
     for (const char* pszFile : {"a.pdf", "b.pdf"}) {
         EXPECT_EQ(PdfPages(Path(pszFile)), 4);

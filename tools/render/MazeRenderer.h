@@ -60,6 +60,12 @@ public:
     void Draw(CDC* pDC, int nUnit, BOOL bSolution, const CRenderStyle& style,
               const CStrokeRule& strokes);
 
+    // A crossing as the cell painter draws it, with the straight passages that meet it at its
+    // four sides, on the maze's field: the crossing's top-left corner at the logical origin,
+    // its neighbours a cell away, at nUnit logical units per tenth of a cell, in a style. A
+    // printing pDC gets the view's printing mapping (y negated).
+    void DrawCrossing(CDC* pDC, int nUnit, const CRenderStyle& style, const CStrokeRule& strokes);
+
     // The screen picture, in pixels: the maze at nUnit, and a strip for the footer line.
     QSize PictureSize(int nUnit, BOOL bFooter) const;
     int FooterHeight(int nUnit) const;
@@ -74,7 +80,8 @@ public:
                    const QString& strFooter);
 
 private:
-    void DrawSolution(CDC* pDC, int nUnit, int nSign, const CRenderStyle& style);
+    // The way into pDC; the arches over it into pCells, which drew the cells.
+    void DrawSolution(CDC* pDC, CDC* pCells, int nUnit, int nSign, const CRenderStyle& style);
 
     CHeadlessPlatform m_platform;
     CTressalineDoc* m_pDoc;  // belongs to the view: it goes when its last view goes

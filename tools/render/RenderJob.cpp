@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QPainter>
+#include <QStringList>
 
 #include "framework/OutputFile.h"
 #include "framework/qt/QtOutputDevice.h"
@@ -94,6 +95,7 @@ CSheetContent CRenderJob::Content() const {
     c.strTitle = QString::fromStdString(m_opt.m_strTitle);
     c.bNameLine = m_opt.m_bNameLine;
     c.nPerPage = m_opt.m_nPerPage;
+    c.bLegend = m_opt.m_bLegend;
     c.style = CRenderStyle(m_opt.m_nStyle == CRenderOptions::STYLE_INK, m_opt.m_nLineWeight);
     return c;
 }
@@ -193,9 +195,11 @@ QString CRenderJob::PictureFooter(int i, BOOL bSolution) const {
     if (m_opt.m_nCount > 1) {
         s = QStringLiteral("Maze %1   ").arg(i + 1);
     }
-    s += QStringLiteral("%1   seed %2")
-             .arg(QString::fromStdString(m_opt.m_size.Label()))
-             .arg(Seed(i));
+    s += QString::fromStdString(m_opt.m_size.Label());
+    if (m_opt.m_nGrade != CMazeGrade::GRADE_NONE) {
+        s += QStringLiteral("   ") + QString::fromLatin1(CMazeGrade::Name(m_opt.m_nGrade));
+    }
+    s += QStringLiteral("   seed %1").arg(Seed(i));
     if (bSolution) {
         s += QStringLiteral("   solution");
     }
@@ -203,33 +207,38 @@ QString CRenderJob::PictureFooter(int i, BOOL bSolution) const {
 }
 
 // "Maze 3 of 10" or "Answer 3 of 10" in a batch, "Answer" alone on the key of a single
-// maze; then, with --footer, the size and the seed that make the maze again.
+// maze; then, with --footer, the size; with --grade, the grade; with --footer, the seed
+// that makes the maze again: "Maze 3 of 10   18x24   hard   seed 2024".
 QString CRenderJob::Caption(int i, BOOL bAnswer) const {
-    QString s;
+    QStringList parts;
     if (m_opt.m_nCount > 1) {
-        s = QStringLiteral("%1 %2 of %3")
-                .arg(bAnswer ? QStringLiteral("Answer") : QStringLiteral("Maze"))
-                .arg(i + 1)
-                .arg(m_opt.m_nCount);
+        parts << QStringLiteral("%1 %2 of %3")
+                     .arg(bAnswer ? QStringLiteral("Answer") : QStringLiteral("Maze"))
+                     .arg(i + 1)
+                     .arg(m_opt.m_nCount);
     } else if (bAnswer) {
-        s = QStringLiteral("Answer");
+        parts << QStringLiteral("Answer");
     }
     if (m_opt.m_bFooter) {
-        s += QStringLiteral("%1%2   seed %3")
-                 .arg(s.isEmpty() ? QString() : QStringLiteral("   "))
-                 .arg(QString::fromStdString(m_opt.m_size.Label()))
-                 .arg(Seed(i));
+        parts << QString::fromStdString(m_opt.m_size.Label());
     }
-    return s;
+    if (m_opt.m_nGrade != CMazeGrade::GRADE_NONE) {
+        parts << QString::fromLatin1(CMazeGrade::Name(m_opt.m_nGrade));
+    }
+    if (m_opt.m_bFooter) {
+        parts << QStringLiteral("seed %1").arg(Seed(i));
+    }
+    return parts.join(QStringLiteral("   "));
 }
 
 BOOL CRenderJob::HasCaptions() const {
-    return m_opt.m_nCount > 1 || m_opt.m_bFooter || m_opt.m_bSolution;
+    return m_opt.m_nCount > 1 || m_opt.m_bFooter || m_opt.m_bSolution ||
+           m_opt.m_nGrade != CMazeGrade::GRADE_NONE;
 }
 
 BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i, BOOL bSolution) {
     const QString strFooter = PictureFooter(i, bSolution);
-    const QSize size = m_composer.PictureSize(m_opt.m_nUnit, m_opt.m_nMargin, !strFooter.isEmpty());
+    const QSize size = m_composer.PictureSize(m_opt.m_nUnit, m_opt.m_nMargin, strFooter);
     std::unique_ptr<CSheetWriter> pWriter;
     if (m_opt.m_nFormat == CRenderOptions::FORMAT_PNG) {
         pWriter = MakePngWriter(size, m_opt.m_nDpi);

@@ -30,6 +30,7 @@ enum EOption {
     OPT_JSON,
     OPT_MARKS,
     OPT_NO_MARKS,
+    OPT_NO_LEGEND,
     OPT_TITLE,
     OPT_NAME_LINE,
     OPT_STYLE,
@@ -65,6 +66,7 @@ constexpr COptionDef kOptions[] = {
     {"json", 0, false, OPT_JSON},
     {"marks", 0, false, OPT_MARKS},
     {"no-marks", 0, false, OPT_NO_MARKS},
+    {"no-legend", 0, false, OPT_NO_LEGEND},
     {"title", 0, true, OPT_TITLE},
     {"name-line", 0, false, OPT_NAME_LINE},
     {"style", 0, true, OPT_STYLE},
@@ -324,6 +326,9 @@ BOOL CRenderOptions::Apply(int nOption, const std::string& strName, const std::s
         case OPT_NO_MARKS:
             m_bMarks = nOption == OPT_MARKS ? TRUE : FALSE;
             m_bMarksGiven = TRUE;
+            return TRUE;
+        case OPT_NO_LEGEND:
+            m_bLegend = FALSE;
             return TRUE;
         case OPT_TITLE: {
             const std::string strProblem = TitleProblem(strValue, MAX_TITLE);
@@ -659,6 +664,8 @@ PDF (mazes scaled to fill the page inside 15 mm margins, numbered "Maze 3 of 10"
       --per-page N     1 (default), 2, 4 or 6 mazes a page, in a grid
       --title TEXT     a title above the mazes on every page (at most 100 characters)
       --name-line      "Name" and "Date" lines above the mazes
+      --no-legend      no legend (by default every page shows a crossing and says
+                       that a passage may run under another)
 Statistics:
       --stats          print each maze's crossings, dead ends, junctions, solution
                        length, grade and whether it is one tree reaching every cell (a

@@ -78,6 +78,7 @@ public:
     // Start and finish marks: on by default for PDF worksheets, off for pictures.
     BOOL m_bMarks = FALSE;
     BOOL m_bMarksGiven = FALSE;  // --marks or --no-marks was given
+    BOOL m_bLegend = TRUE;       // PDF: the legend to the crossings on every page
     std::string m_strTitle;      // PDF: printed above the mazes; UTF-8
     BOOL m_bNameLine = FALSE;    // PDF: "Name" and "Date" lines on the maze pages
     int m_nStyle = STYLE_COLOUR;

@@ -4,8 +4,9 @@
 #include <cmath>
 
 int CStrokeRule::Width(int nWidth) const {
-    const double f = std::lround(nWidth * fScale);
-    return static_cast<int>(std::clamp(f, static_cast<double>(nMin), static_cast<double>(nMax)));
+    const long n = std::lround(nWidth * fScale);
+    // The widest comes last, so that it holds where the least would ask for more.
+    return static_cast<int>(std::min<long>(std::max<long>(n, nMin), nMax));
 }
 
 COLORREF CRenderStyle::Map(COLORREF clr) const {

@@ -11,7 +11,7 @@
 #include "framework/Afx.h"
 
 // Stroke widths of the walls, in logical units: the painter's width times fScale, rounded,
-// and kept from nMin to nMax.
+// at least nMin and at most nMax; nMax wins where nMin is the larger.
 struct CStrokeRule {
     double fScale = 1.0;
     int nMin = 0;
