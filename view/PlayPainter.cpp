@@ -109,27 +109,27 @@ private:
 };
 
 // The walk's tools at nUnit logical units per tenth of a cell, all made before anything is
-// drawn: the trail's pen, and the marker's pen and brush for the place the walk stands at.
-// Beneath a crossing the marker is a ring of its colour, filled with the lighter blue of the
-// trail there.
+// drawn: the trail's pen, the marker's null pen and its brush, and the brush of the disc
+// inside a marker that stands beneath a crossing.
 class CWalkTools {
 public:
     CWalkTools(int u, const CMazePlace& place)
-        : m_bUnder(place.nLayer == CMazeWalker::LAYER_UNDER),
-          m_trail(PS_SOLID, 2 * CTrailSize(u).k + 1, CPlayPainter::TRAIL),
-          m_marker(m_bUnder ? PS_SOLID : PS_NULL, m_bUnder ? std::max(1, u / 2) : 0,
-                   CPlayPainter::MARKER),
-          m_markerBrush(m_bUnder ? CPlayPainter::TRAIL_UNDER : CPlayPainter::MARKER) {}
+        : m_trail(PS_SOLID, 2 * CTrailSize(u).k + 1, CPlayPainter::TRAIL),
+          m_marker(PS_NULL, 0, CPlayPainter::MARKER),
+          m_markerBrush(CPlayPainter::MARKER),
+          m_innerBrush(place.nLayer == CMazeWalker::LAYER_UNDER ? CPlayPainter::TRAIL_UNDER
+                                                                : CPlayPainter::MARKER) {}
 
     CPen* Trail() const { return &m_trail; }
     CPen* Marker() const { return &m_marker; }
     CBrush* MarkerBrush() const { return &m_markerBrush; }
+    CBrush* InnerBrush() const { return &m_innerBrush; }
 
 private:
-    bool m_bUnder;
     mutable CPen m_trail;
     mutable CPen m_marker;
     mutable CBrush m_markerBrush;
+    mutable CBrush m_innerBrush;
 };
 
 // The top-left corner of the cell (nCol, nRow) of the document's grid, before the sign.
@@ -279,16 +279,25 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
 }
 
 void CPlayPainter::DrawMarker(CDC* pDC, const CTressalineView::CLayout& layout,
-                              const CMazePlace& place, CPen* pPen, CBrush* pBrush) const {
+                              const CMazePlace& place, CPen* pPen, CBrush* pBrush,
+                              CBrush* pInner) const {
     const int u = layout.nUnit;
     const int r = CTrailSize(u).nMarker;
     const CPoint corner = CellCorner(layout, place.nCol, place.nRow);
     const CFrame f(pDC, corner.x, corner.y, layout.nSign);
     const CPoint m = MarkerOffset(place, u);
     const CToolSelection selection(pDC, pPen, pBrush);
-    // A whole disc: both rays the same.
+    // Whole discs: both rays the same.
     const CPoint ray(m.x + r, m.y);
     f.Pie(m.x - r, m.y - r, m.x + r + 1, m.y + r + 1, ray, ray);
+    if (place.nLayer == CMazeWalker::LAYER_UNDER) {
+        // Beneath a crossing: a ring, the lighter blue of the trail there inside it, drawn
+        // over the arch so that the marker never hides.
+        const int ri = r - std::max(2, u / 2);
+        pDC->SelectObject(pInner);
+        f.Pie(m.x - ri, m.y - ri, m.x + ri + 1, m.y + ri + 1, CPoint(m.x + ri, m.y),
+              CPoint(m.x + ri, m.y));
+    }
 }
 
 void CPlayPainter::DrawAll(CDC* pDC, const CMazeWalker& walk) const {
@@ -304,12 +313,13 @@ void CPlayPainter::DrawAll(CDC* pDC, const CMazeWalker& walk) const {
             DrawPiece(pDC, layout, PieceAt(trail, i));
         }
     }
-    DrawMarker(pDC, layout, walk.GetPlace(), tools.Marker(), tools.MarkerBrush());
+    DrawMarker(pDC, layout, walk.GetPlace(), tools.Marker(), tools.MarkerBrush(),
+               tools.InnerBrush());
 }
 
 void CPlayPainter::DrawWalkIn(CDC* pDC, const CTressalineView::CLayout& layout,
                               const CMazeWalker& walk, CPoint cell, CPen* pTrail, CPen* pMarker,
-                              CBrush* pMarkerBrush) const {
+                              CBrush* pMarkerBrush, CBrush* pInner) const {
     const std::vector<CMazePlace>& trail = walk.GetTrail();
     // The trail's pen is selected only for a cell that has pieces of it.
     std::optional<CToolSelection> selection;
@@ -323,7 +333,7 @@ void CPlayPainter::DrawWalkIn(CDC* pDC, const CTressalineView::CLayout& layout,
     }
     selection.reset();
     if (!trail.empty() && walk.GetPlace().nCol == cell.x && walk.GetPlace().nRow == cell.y) {
-        DrawMarker(pDC, layout, walk.GetPlace(), pMarker, pMarkerBrush);
+        DrawMarker(pDC, layout, walk.GetPlace(), pMarker, pMarkerBrush, pInner);
     }
 }
 
@@ -358,7 +368,8 @@ void CPlayPainter::DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector
             m_pView->DrawCell(pDC, corner.x, corner.y, pDoc->m_aCell[cell.y][cell.x], u,
                               layout.nSign);
         }
-        DrawWalkIn(pDC, layout, walk, cell, tools.Trail(), tools.Marker(), tools.MarkerBrush());
+        DrawWalkIn(pDC, layout, walk, cell, tools.Trail(), tools.Marker(), tools.MarkerBrush(),
+                   tools.InnerBrush());
     }
 }
 

@@ -6,6 +6,13 @@
 // of the trail that run through it and the marker if it stands there. After a move only
 // the cells whose pieces changed need that; ChangedCells names them.
 //
+// The cell painter's walls reach up to three pixels over a cell's sides (their round ends,
+// the arch's ends), so a cell painted again on a device that cannot clip differs from a
+// whole repaint at those rims: a neighbour's wall ends that reached into it are not drawn
+// again, and its own are drawn once more over the neighbour. Where the maze's picture
+// without the walk is kept aside, copying the cells' squares back from it and drawing only
+// the walk in them (DrawWalk) gives the whole repaint's picture exactly.
+//
 // Beneath a crossing the trail is drawn only where the passage beneath shows: north of the
 // arch and south of it, thinner and lighter than along the other passages; over the arch
 // it follows the arch's middle.
@@ -23,12 +30,12 @@ class CPen;
 
 class CPlayPainter {
 public:
-    // Blues, apart from the maze's greens, white, black and greys and from the answer
-    // key's red: the trail along passages and over crossings, the trail beneath crossings,
-    // and the marker (a disc; beneath a crossing a ring of the marker's colour around the
-    // lighter blue).
+    // Blues, apart from the maze's greens, white, black and greys (and the ink style's
+    // greys) and from the answer key's red: the trail along passages and over crossings,
+    // the trail beneath crossings, and the marker (a disc; beneath a crossing a ring of the
+    // marker's colour around the lighter blue).
     static constexpr COLORREF TRAIL = RGB(70, 140, 255);
-    static constexpr COLORREF TRAIL_UNDER = RGB(165, 200, 255);
+    static constexpr COLORREF TRAIL_UNDER = RGB(130, 175, 250);
     static constexpr COLORREF MARKER = RGB(10, 50, 200);
 
     // pView must outlive the painter; its document holds the maze being walked.
@@ -39,7 +46,8 @@ public:
     void DrawAll(CDC* pDC, const CMazeWalker& walk) const;
     // Paints each of the cells (column, row of the document's grid) completely again: the
     // maze's background, the cell painter's figure, then walk's trail pieces and marker in
-    // it. Nothing outside those cells changes. Cells outside the interior are left out.
+    // it. Beyond the cells only the rims of their walls' ends change. Cells outside the
+    // interior are left out.
     void DrawCells(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells) const;
     // Only walk's trail pieces and marker in each of the cells, over cells whose picture
     // without the walk has just been put back (copied from a picture of OnDraw kept aside).
@@ -74,12 +82,14 @@ private:
     static CPiece PieceAt(const std::vector<CMazePlace>& trail, std::size_t i);
 
     void DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout, const CPiece& piece) const;
+    // The marker with pPen and pBrush; beneath a crossing a ring, pInner inside it.
     void DrawMarker(CDC* pDC, const CTressalineView::CLayout& layout, const CMazePlace& place,
-                    CPen* pPen, CBrush* pBrush) const;
+                    CPen* pPen, CBrush* pBrush, CBrush* pInner) const;
     // The pieces of walk's trail in cell, with pTrail selected, then the marker if it stands
     // there.
     void DrawWalkIn(CDC* pDC, const CTressalineView::CLayout& layout, const CMazeWalker& walk,
-                    CPoint cell, CPen* pTrail, CPen* pMarker, CBrush* pMarkerBrush) const;
+                    CPoint cell, CPen* pTrail, CPen* pMarker, CBrush* pMarkerBrush,
+                    CBrush* pInner) const;
     // Each interior cell of cells: painted again first when bMaze, then the walk in it.
     void DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
                   BOOL bMaze) const;

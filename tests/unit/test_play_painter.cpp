@@ -121,7 +121,7 @@ void PrintTo(const PieceCase& c, std::ostream* os) {
 
 // Bands are 5 wide about the passage's middle (pixels 18 to 22 of a cell); where a curve or
 // a slope meets a side, a band 4 long runs from the side to it. The marker is a disc of
-// radius 5, beneath a crossing a ring 2 wide filled with the lighter blue.
+// radius 5, beneath a crossing with a disc of radius 3 of the lighter blue inside.
 const PieceCase kPieces[] = {
     {"EntranceJunctionToTheEast",
      2,
@@ -143,7 +143,7 @@ const PieceCase kPieces[] = {
      5,
      3,
      1,
-     {kTrailPen, "FillSolidRect 139,40 3,3 FFC8A5", "FillSolidRect 139,62 3,18 FFC8A5", kStockPen}},
+     {kTrailPen, "FillSolidRect 139,40 3,3 FAAF82", "FillSolidRect 139,62 3,18 FAAF82", kStockPen}},
     {"OverCrossingWestToEast",  // up the arch's middle to 3 tenths and down again
      10,
      5,
@@ -168,8 +168,9 @@ const PieceCase kPieces[] = {
      4,
      3,
      1,
-     {kTrailPen, "FillSolidRect 139,40 3,3 FFC8A5", kStockPen, "SelectObject pen solid 2 C8320A",
-      "SelectObject brush FFC8A5", "Pie 135,55 146,66 145,60 145,60", kStockBrush, kStockPen}},
+     {kTrailPen, "FillSolidRect 139,40 3,3 FAAF82", kStockPen, "SelectObject pen null 0 C8320A",
+      "SelectObject brush C8320A", "Pie 135,55 146,66 145,60 145,60", "SelectObject brush FAAF82",
+      "Pie 137,57 144,64 143,60 143,60", kStockBrush, kStockPen}},
     {"EntranceAtStart",  // in through the entrance to the middle
      0,
      0,
