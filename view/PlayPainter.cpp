@@ -41,16 +41,16 @@ bool IsTurn(std::int32_t nCode) {
 }
 
 // The sizes of the trail at nUnit logical units per tenth of a cell, all in logical units.
-// Lines run through the centres of unit squares, so bands of an odd width 2k + 1 about the
+// Lines run through the centres of unit squares, so bands of an odd width 2 nHalf + 1 about the
 // passage's middle cover whole squares, as wide as the lines of the same width.
 struct CTrailSize {
     explicit CTrailSize(int u)
-        : k(std::max(1, u / 2)),
-          kUnder(std::max(0, k - 1)),
-          nStub(k + 2),
+        : nHalf(std::max(1, u / 2)),
+          nHalfUnder(std::max(0, nHalf - 1)),
+          nStub(nHalf + 2),
           nMarker(std::max(2, 5 * u / 4)) {}
-    int k;       // half width of the trail along passages and over crossings
-    int kUnder;  // half width beneath crossings
+    int nHalf;       // half width of the trail along passages and over crossings
+    int nHalfUnder;  // half width beneath crossings
     // Where a curve or a slope of the trail meets a side of its cell, a straight band this
     // long runs from the side to it, so that the round end of its line stays in the cell.
     int nStub;
@@ -114,22 +114,22 @@ private:
 class CWalkTools {
 public:
     CWalkTools(int u, const CMazePlace& place)
-        : m_trail(PS_SOLID, 2 * CTrailSize(u).k + 1, CPlayPainter::TRAIL),
+        : m_trail(PS_SOLID, 2 * CTrailSize(u).nHalf + 1, CPlayPainter::TRAIL),
           m_marker(PS_NULL, 0, CPlayPainter::MARKER),
           m_markerBrush(CPlayPainter::MARKER),
           m_innerBrush(place.nLayer == CMazeWalker::LAYER_UNDER ? CPlayPainter::TRAIL_UNDER
                                                                 : CPlayPainter::MARKER) {}
 
-    CPen* Trail() const { return &m_trail; }
-    CPen* Marker() const { return &m_marker; }
-    CBrush* MarkerBrush() const { return &m_markerBrush; }
-    CBrush* InnerBrush() const { return &m_innerBrush; }
+    CPen* Trail() { return &m_trail; }
+    CPen* Marker() { return &m_marker; }
+    CBrush* MarkerBrush() { return &m_markerBrush; }
+    CBrush* InnerBrush() { return &m_innerBrush; }
 
 private:
-    mutable CPen m_trail;
-    mutable CPen m_marker;
-    mutable CBrush m_markerBrush;
-    mutable CBrush m_innerBrush;
+    CPen m_trail;
+    CPen m_marker;
+    CBrush m_markerBrush;
+    CBrush m_innerBrush;
 };
 
 // The top-left corner of the cell (nCol, nRow) of the document's grid, before the sign.
@@ -168,18 +168,21 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
                              const CPiece& piece) const {
     const int u = layout.nUnit;
     const CTrailSize size(u);
-    const int k = size.k;
+    const int k = size.nHalf;
     const int w = 2 * k + 1;
-    const int L = size.nStub;
+    const int nStub = size.nStub;
     const CPoint corner = CellCorner(layout, piece.place.nCol, piece.place.nRow);
     const CFrame f(pDC, corner.x, corner.y, layout.nSign);
     const std::int32_t nCode = m_pView->GetDocument()->m_aCell[piece.place.nRow][piece.place.nCol];
     auto has = [&](int d) { return piece.nIn == d || piece.nOut == d; };
+    if (piece.nIn < 0) {
+        return;  // not a neighbour of the place before it: no trail between them
+    }
 
     if (nCode == CELL_CROSSING && piece.place.nLayer == CMazeWalker::LAYER_UNDER) {
         // The arch and its walls cover the passage beneath from row u - 1 to row 5u + 1;
         // the trail shows north and south of them.
-        const int ku = size.kUnder;
+        const int ku = size.nHalfUnder;
         if (has(kNorth)) {
             f.Fill(5 * u - ku, 0, 2 * ku + 1, u - 1, TRAIL_UNDER);
         }
@@ -208,18 +211,18 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
                 break;
         }
     };
-    // The point on the passage's middle just past the end of the band of length L from
+    // The point on the passage's middle just past the end of the band of length nStub from
     // side d, as far from that side as from the north or west side.
     auto stubEnd = [&](int d) {
         switch (d) {
             case kNorth:
-                return CPoint(5 * u, L);
+                return CPoint(5 * u, nStub);
             case kSouth:
-                return CPoint(5 * u, 10 * u - 1 - L);
+                return CPoint(5 * u, 10 * u - 1 - nStub);
             case kWest:
-                return CPoint(L, 5 * u);
+                return CPoint(nStub, 5 * u);
             default:
-                return CPoint(10 * u - 1 - L, 5 * u);
+                return CPoint(10 * u - 1 - nStub, 5 * u);
         }
     };
 
@@ -229,7 +232,7 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
         // the arch's top, where the marker stands.
         const bool bFromWest = piece.nIn == kWest;
         const CPoint start = stubEnd(piece.nIn);
-        band(piece.nIn, L);
+        band(piece.nIn, nStub);
         f.MoveTo(start.x, start.y);
         f.LineTo(bFromWest ? 4 * u : 6 * u, 3 * u);
         if (piece.nOut < 0) {
@@ -239,7 +242,7 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
         const CPoint end = stubEnd(piece.nOut);
         f.LineTo(bFromWest ? 6 * u : 4 * u, 3 * u);
         f.LineTo(end.x, end.y);
-        band(piece.nOut, L);
+        band(piece.nOut, nStub);
         return;
     }
 
@@ -252,7 +255,7 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
             ++nOther;
         }
         const int nFirst = (piece.nIn + 3) % 4 == nOther ? piece.nIn : nOther;
-        // The corner: where the middles of the two open sides' edges meet it.
+        // The corner between the two openings, in tenths of the cell.
         const CPoint c(kSideMiddle[piece.nIn].x + kSideMiddle[nOther].x - 5,
                        kSideMiddle[piece.nIn].y + kSideMiddle[nOther].y - 5);
         // Its rays: through the bands' ends, and through the cell's centre (halfway round,
@@ -260,11 +263,11 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
         const CPoint in = stubEnd(piece.nIn);
         const CPoint out = piece.nOut < 0 ? CPoint(5 * u, 5 * u) : stubEnd(piece.nOut);
         const bool bInFirst = nFirst == piece.nIn;
-        band(piece.nIn, L);
+        band(piece.nIn, nStub);
         f.Arc((c.x - 5) * u, (c.y - 5) * u, (c.x + 5) * u + 1, (c.y + 5) * u + 1,
               bInFirst ? in : out, bInFirst ? out : in);
         if (piece.nOut >= 0) {
-            band(piece.nOut, L);
+            band(piece.nOut, nStub);
         }
         return;
     }
@@ -306,7 +309,7 @@ void CPlayPainter::DrawAll(CDC* pDC, const CMazeWalker& walk) const {
     if (layout.nUnit < 1 || trail.empty()) {
         return;
     }
-    const CWalkTools tools(layout.nUnit, walk.GetPlace());
+    CWalkTools tools(layout.nUnit, walk.GetPlace());
     {
         const CToolSelection selection(pDC, tools.Trail(), nullptr);
         for (std::size_t i = 0; i < trail.size(); ++i) {
@@ -352,7 +355,7 @@ void CPlayPainter::DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector
     const CTressalineDoc* pDoc = m_pView->GetDocument();
     const CTressalineView::CLayout layout = m_pView->GetLayout(pDC->IsPrinting());
     const int u = layout.nUnit;
-    const CWalkTools tools(std::max(1, u), walk.GetPlace());
+    CWalkTools tools(std::max(1, u), walk.GetPlace());
     pDC->SetMapMode(pDC->IsPrinting() ? MM_LOENGLISH : MM_TEXT);
     if (u < 1) {
         return;
