@@ -52,33 +52,42 @@ BOOL CTressalineView::PreCreateWindow(CREATESTRUCT& cs) {
     return CView::PreCreateWindow(cs);
 }
 
-void CTressalineView::OnDraw(CDC* pDC) {
-    const CTressalineDoc* pDoc = GetDocument();
-
+CTressalineView::CLayout CTressalineView::ComputeLayout(const CRect& client, int nCols, int nRows,
+                                                        BOOL bPrinting) {
+    CLayout layout;
     // Screen: pixels, y down. Printer: hundredths of an inch, y up, so every y is negated.
-    int sign;
-    if (pDC->IsPrinting()) {
-        pDC->SetMapMode(MM_LOENGLISH);
-        sign = -1;
-    } else {
-        pDC->SetMapMode(MM_TEXT);
-        sign = 1;
-    }
+    layout.nSign = bPrinting ? -1 : 1;
+    layout.nUnit = std::min(client.right / (10 * nCols), client.bottom / (10 * nRows));
+    const int width = 10 * layout.nUnit * nCols;
+    const int height = 10 * layout.nUnit * nRows;
+    // An odd leftover leaves its spare pixel on the right or at the bottom.
+    layout.nLeft = (client.right - width) / 2;
+    layout.nTop = (client.bottom - height) / 2;
+    return layout;
+}
 
+CTressalineView::CLayout CTressalineView::GetLayout(BOOL bPrinting) const {
+    const CTressalineDoc* pDoc = GetDocument();
     // The layout always comes from the screen client size, also on paper: one pixel there
     // becomes one hundredth of an inch.
     CRect client;
     GetClientRect(&client);
+    return ComputeLayout(client, pDoc->m_nCols - 4, pDoc->m_nRows - 4, bPrinting);
+}
+
+void CTressalineView::OnDraw(CDC* pDC) {
+    const CTressalineDoc* pDoc = GetDocument();
+
+    pDC->SetMapMode(pDC->IsPrinting() ? MM_LOENGLISH : MM_TEXT);
+    const CLayout layout = GetLayout(pDC->IsPrinting());
     const int nCols = pDoc->m_nCols - 4;  // interior columns
     const int nRows = pDoc->m_nRows - 4;  // interior rows
-    const int unit = std::min(client.right / (10 * nCols), client.bottom / (10 * nRows));
-    const int width = 10 * unit * nCols;
-    const int height = 10 * unit * nRows;
-    // An odd leftover leaves its spare pixel on the right or at the bottom.
-    const int left = (client.right - width) / 2;
-    const int top = (client.bottom - height) / 2;
+    const int unit = layout.nUnit;
+    const int sign = layout.nSign;
+    const int left = layout.nLeft;
+    const int top = layout.nTop;
 
-    const CRect maze(left, sign * top, left + width, sign * (top + height));
+    const CRect maze(left, sign * top, left + 10 * unit * nCols, sign * (top + 10 * unit * nRows));
     CBrush brush;
     brush.CreateSolidBrush(kBackground);
     {

@@ -16,6 +16,22 @@ public:
 
     CTressalineDoc* GetDocument() const;
 
+    // Where the maze lies in the client area: one tenth of a cell is nUnit logical units,
+    // and the top-left interior cell's corner is at (nLeft, nTop) before y takes the sign
+    // (1 on the screen, -1 on paper, where y grows upward).
+    struct CLayout {
+        int nUnit = 0;
+        int nLeft = 0;
+        int nTop = 0;
+        int nSign = 1;
+    };
+    // The layout of a maze of nCols by nRows interior cells in a client area of client's
+    // size.
+    static CLayout ComputeLayout(const CRect& client, int nCols, int nRows, BOOL bPrinting);
+    // The layout OnDraw uses on the screen, or on paper when bPrinting: the document's maze
+    // in this view's client area.
+    CLayout GetLayout(BOOL bPrinting = FALSE) const;
+
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnDraw(CDC* pDC) override;
 
