@@ -32,7 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/framework/qt/PainterDC.h"
+#include "framework/qt/PainterDC.h"
 #include "maze/MazeSolver.h"
 #include "maze/TressalineDoc.h"
 #include "tools/render/MazeGrade.h"
