@@ -57,6 +57,7 @@ constexpr const char* kWords[] = {
     "=",
     "--marks",
     "--no-marks",
+    "--no-legend",
     "--title",
     "--name-line",
     "--style",
@@ -133,6 +134,9 @@ inline bool RowsAndColumns(const CRenderOptions& o, int& rRows, int& rColumns) {
 // 10 units; the footer strip 5 units but at least 16 pixels; with marks a strip of 6 units,
 // at least 18 pixels, above and below the maze; the margin all round. The sums are done in
 // 64 bits so that a bad value shows as a bad size, not as an overflow.
+// The picture's size as the maze, its strips and its margins make it. A picture whose maze is
+// narrower than its footer's text or its marks' words is widened by as much white on either
+// side, which this cannot know without the font: its width is then at least rWidth.
 inline bool PictureSize(const CRenderOptions& o, std::int64_t& rWidth, std::int64_t& rHeight) {
     int nRows = 0, nColumns = 0;
     if (!RowsAndColumns(o, nRows, nColumns)) {
@@ -303,6 +307,9 @@ inline std::vector<std::string> CanonicalArgs(const CRenderOptions& o,
     }
     if (o.m_bMarksGiven) {
         args.emplace_back(o.m_bMarks ? "--marks" : "--no-marks");
+    }
+    if (!o.m_bLegend) {
+        args.emplace_back("--no-legend");
     }
     if (!o.m_strTitle.empty()) {
         args.push_back("--title=" + o.m_strTitle);

@@ -181,7 +181,12 @@ void CheckFile(const QString& strPath, const CRenderOptions& o) {
             QImageReader reader(strPath, "png");
             const QImage image = reader.read();
             ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-            EXPECT_EQ(image.width(), nWidth);
+            if (o.m_bFooter || o.m_bMarks) {
+                EXPECT_GE(image.width(), nWidth);
+                EXPECT_EQ((image.width() - nWidth) % 2, 0) << "the same white on both sides";
+            } else {
+                EXPECT_EQ(image.width(), nWidth);
+            }
             EXPECT_EQ(image.height(), nHeight);
             if (o.m_nDpi != 0) {
                 EXPECT_EQ(image.dotsPerMeterX(), std::lround(o.m_nDpi / 0.0254));
@@ -192,8 +197,15 @@ void CheckFile(const QString& strPath, const CRenderOptions& o) {
         case CRenderOptions::FORMAT_SVG: {
             QSvgRenderer svg(strPath);
             ASSERT_TRUE(svg.isValid());
-            EXPECT_EQ(svg.viewBox(),
-                      QRect(0, 0, static_cast<int>(nWidth), static_cast<int>(nHeight)));
+            const QRect box = svg.viewBox();
+            EXPECT_EQ(box.topLeft(), QPoint(0, 0));
+            EXPECT_EQ(box.height(), nHeight);
+            if (o.m_bFooter || o.m_bMarks) {
+                EXPECT_GE(box.width(), nWidth);
+                EXPECT_EQ((box.width() - nWidth) % 2, 0) << "the same white on both sides";
+            } else {
+                EXPECT_EQ(box.width(), nWidth);
+            }
             break;
         }
         default: {
