@@ -570,7 +570,8 @@ TEST_F(RenderToolTest, StatisticsComeOncePerMaze) {
 // The key of a single maze says "Answer" under it; the maze itself says nothing.
 TEST_F(RenderToolTest, KeyOfASingleMazeIsCaptionedAnswer) {
     const QString out = Path("one.pdf");
-    ASSERT_EQ(RunTool({"--seed", "3", "--solution", "--no-marks", "-o", out}).nExit, 0);
+    ASSERT_EQ(RunTool({"--seed", "3", "--solution", "--no-marks", "--no-legend", "-o", out}).nExit,
+              0);
     ASSERT_EQ(PdfPages(out), 2);
     EXPECT_EQ(Tool("pdftotext", {"-f", "1", "-l", "1", out, "-"}).simplified(), "");
     EXPECT_EQ(Tool("pdftotext", {"-f", "2", "-l", "2", out, "-"}).simplified(), "Answer");

@@ -656,7 +656,8 @@ PNG and SVG:
                        records D
       --margin PX      a white border of PX pixels round the picture (0 to 1000)
       With --marks the picture has a strip of 6*U pixels (at least 18) above and
-      below the maze for them.
+      below the maze for them. A picture whose maze is narrower than its footer or
+      its marks' words is widened, with white on both sides.
 PDF (mazes scaled to fill the page inside 15 mm margins, numbered "Maze 3 of 10" and
 "Answer 3 of 10" in a batch; a maze is turned a quarter turn when that makes it larger):
       --paper PAPER    a4 (default) or letter
