@@ -1,0 +1,434 @@
+#include "CanvasDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// Pixels beyond a stroke's half width, and beyond a fill's edge, that antialiasing may set.
+constexpr double kRimMargin = 1.0;
+// Steps per device pixel at which a group's key tells positions apart.
+constexpr double kKeySteps = 1024.0;
+// A group wider or taller than this, in device pixels, is not worth a picture of its own:
+// its key is -1, and it is drawn call by call.
+constexpr double kMaxGroupSide = 512.0;
+
+// The canvas takes colours as 0xRRGGBB.
+int CanvasColour(COLORREF clr) {
+    return (GetRValue(clr) << 16) | (GetGValue(clr) << 8) | GetBValue(clr);
+}
+
+// The rays of an arc or pie on its outline: start angle and counterclockwise sweep.
+struct CSweep {
+    double fStart;
+    double fSweep;
+};
+CSweep SweepOf(const CMapping& m, const CDeviceRect& outline, CPoint start, CPoint end) {
+    const double fStart = CMapping::RayAngle(outline, m.Centre(start));
+    return {fStart, CMapping::Sweep(fStart, CMapping::RayAngle(outline, m.Centre(end)))};
+}
+}  // namespace
+
+int CCanvasGroupKeys::KeyOf(const std::vector<std::int64_t>& calls) {
+    const auto it = m_keys.find(calls);
+    if (it != m_keys.end()) {
+        return it->second;
+    }
+    if (Count() >= MAX_KEYS) {
+        return -1;
+    }
+    const int nKey = Count();
+    m_keys.emplace(calls, nKey);
+    return nKey;
+}
+
+CCanvasDC::CCanvasDC(double fScale, BOOL bPrinting, int nDpi)
+    : m_mapping(MM_TEXT, nDpi, nDpi), m_fScale(fScale > 0 ? fScale : 1.0) {
+    m_bPrinting = bPrinting;
+    m_pSelectedPen = GetCurrentPen();
+    m_pSelectedBrush = GetCurrentBrush();
+    m_ops.reserve(4096);
+}
+
+int CCanvasDC::StartDoc(const char*) {
+    m_ops.clear();
+    m_nExtentRight = m_nExtentBottom = 0;
+    return 1;
+}
+
+int CCanvasDC::EndDoc() {
+    return 1;
+}
+
+void CCanvasDC::DoSetMapMode(int nMapMode) {
+    m_mapping.SetMapMode(nMapMode);
+}
+
+// A tool that holds no drawing object cannot be selected: the one before stays in use.
+void CCanvasDC::DoSelectPen(const CPen& pen) {
+    const void* pOld = m_pSelectedPen;
+    m_pSelectedPen = &pen;
+    OpenGroupIfNone(pOld, m_pSelectedBrush);
+    if (pen.IsCreated()) {
+        m_nPenStyle = pen.GetStyle();
+        m_nPenWidth = pen.GetWidth();
+        m_crPen = pen.GetColor();
+    }
+    CloseGroupIfBack();
+}
+
+void CCanvasDC::DoSelectBrush(const CBrush& brush) {
+    const void* pOld = m_pSelectedBrush;
+    m_pSelectedBrush = &brush;
+    OpenGroupIfNone(m_pSelectedPen, pOld);
+    if (brush.IsCreated()) {
+        m_crBrush = brush.GetColor();
+    }
+    CloseGroupIfBack();
+}
+
+void CCanvasDC::OpenGroupIfNone(const void* pOldPen, const void* pOldBrush) {
+    if (m_pKeys == nullptr || m_bGroupOpen) {
+        return;
+    }
+    m_bGroupOpen = true;
+    m_bGroupHasOrigin = false;
+    m_bGroupTouched = false;
+    m_pGroupBasePen = pOldPen;
+    m_pGroupBaseBrush = pOldBrush;
+    m_nGroupStart = m_ops.size();
+    m_groupKey.clear();
+    // The key, the origin and the area are filled in when the group closes.
+    m_ops.insert(m_ops.end(), {static_cast<float>(CANVAS_GROUP_BEGIN), 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+void CCanvasDC::CloseGroupIfBack() {
+    if (!m_bGroupOpen || m_pSelectedPen != m_pGroupBasePen ||
+        m_pSelectedBrush != m_pGroupBaseBrush) {
+        return;
+    }
+    m_bGroupOpen = false;
+    if (!m_bGroupTouched) {
+        // Nothing drawn: no group.
+        m_ops.resize(m_nGroupStart);
+        return;
+    }
+    double fKey = -1;
+    if (m_fGroupRight - m_fGroupLeft <= kMaxGroupSide &&
+        m_fGroupBottom - m_fGroupTop <= kMaxGroupSide) {
+        fKey = m_pKeys->KeyOf(m_groupKey);
+    }
+    float* p = &m_ops[m_nGroupStart + 1];
+    p[0] = static_cast<float>(fKey);
+    p[1] = static_cast<float>(m_fGroupX);
+    p[2] = static_cast<float>(m_fGroupY);
+    p[3] = static_cast<float>(std::floor(m_fGroupLeft - m_fGroupX));
+    p[4] = static_cast<float>(std::floor(m_fGroupTop - m_fGroupY));
+    p[5] = static_cast<float>(std::ceil(m_fGroupRight - m_fGroupX));
+    p[6] = static_cast<float>(std::ceil(m_fGroupBottom - m_fGroupY));
+    p[7] = static_cast<float>(m_ops.size() - (m_nGroupStart + 9));
+    m_ops.push_back(static_cast<float>(CANVAS_GROUP_END));
+}
+
+void CCanvasDC::Put(double f) {
+    m_ops.push_back(static_cast<float>(f));
+    if (m_bGroupOpen) {
+        m_groupKey.push_back(std::llround(f * kKeySteps));
+    }
+}
+
+void CCanvasDC::PutPoint(double x, double y) {
+    if (m_bGroupOpen) {
+        if (!m_bGroupHasOrigin) {
+            // The origin is the whole device pixel at or before the first point, so that
+            // the key keeps the fraction of a pixel at which the group is drawn.
+            m_bGroupHasOrigin = true;
+            m_fGroupX = std::floor(x);
+            m_fGroupY = std::floor(y);
+        }
+        m_ops.push_back(static_cast<float>(x));
+        m_ops.push_back(static_cast<float>(y));
+        m_groupKey.push_back(std::llround((x - m_fGroupX) * kKeySteps));
+        m_groupKey.push_back(std::llround((y - m_fGroupY) * kKeySteps));
+        return;
+    }
+    m_ops.push_back(static_cast<float>(x));
+    m_ops.push_back(static_cast<float>(y));
+}
+
+void CCanvasDC::PutColour(COLORREF clr) {
+    Put(CanvasColour(clr));
+}
+
+void CCanvasDC::Touch(double left, double top, double right, double bottom) {
+    m_nExtentRight = std::max(m_nExtentRight, static_cast<int>(std::ceil(right)));
+    m_nExtentBottom = std::max(m_nExtentBottom, static_cast<int>(std::ceil(bottom)));
+    if (!m_bGroupOpen) {
+        return;
+    }
+    if (!m_bGroupTouched) {
+        m_bGroupTouched = true;
+        m_fGroupLeft = left;
+        m_fGroupTop = top;
+        m_fGroupRight = right;
+        m_fGroupBottom = bottom;
+        return;
+    }
+    m_fGroupLeft = std::min(m_fGroupLeft, left);
+    m_fGroupTop = std::min(m_fGroupTop, top);
+    m_fGroupRight = std::max(m_fGroupRight, right);
+    m_fGroupBottom = std::max(m_fGroupBottom, bottom);
+}
+
+void CCanvasDC::TouchStroke(const CDeviceRect& r) {
+    const double m = PenWidth() / 2 + kRimMargin;
+    Touch(r.left - m, r.top - m, r.right + m, r.bottom + m);
+}
+
+// ---- the calls ----------------------------------------------------------------------------
+
+// A brush that holds no drawing object fills nothing.
+void CCanvasDC::DoFillRect(const CRect& rect, const CBrush& brush) {
+    if (!brush.IsCreated()) {
+        return;
+    }
+    DoFillSolidRect(rect.left, rect.top, rect.Width(), rect.Height(), brush.GetColor());
+}
+
+void CCanvasDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
+    const CDeviceRect r = Scale(m_mapping.Area(CPoint(x, y), CPoint(x + cx, y + cy)));
+    if (r.Width() <= 0 || r.Height() <= 0) {
+        return;
+    }
+    Put(CANVAS_FILL_RECT);
+    PutPoint(r.left, r.top);
+    Put(r.Width());
+    Put(r.Height());
+    PutColour(clr);
+    Touch(r.left - kRimMargin, r.top - kRimMargin, r.right + kRimMargin, r.bottom + kRimMargin);
+}
+
+void CCanvasDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
+    if (from == to || m_nPenStyle == PS_NULL) {
+        return;
+    }
+    // The end point is left out: a line of one step is a dot at its start.
+    const CScaled a = Scale(m_mapping.Centre(from));
+    const CScaled b = Scale(m_mapping.LineEnd(from, to));
+    if (a.x == b.x && a.y == b.y) {
+        Put(CANVAS_DOT);
+        PutPoint(a.x, a.y);
+        Put(PenWidth());
+        PutColour(m_crPen);
+    } else {
+        Put(CANVAS_LINE);
+        PutPoint(a.x, a.y);
+        PutPoint(b.x, b.y);
+        Put(PenWidth());
+        PutColour(m_crPen);
+        Put(StrokeStyle());
+    }
+    TouchStroke({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+}
+
+void CCanvasDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
+    if (m_nPenStyle == PS_NULL) {
+        return;
+    }
+    const CDeviceRect outline = m_mapping.Outline(box);
+    const CSweep s = SweepOf(m_mapping, outline, start, end);
+    const CDeviceRect r = Scale(outline);
+    Put(CANVAS_ARC);
+    PutPoint(r.Centre().x, r.Centre().y);
+    Put(r.Width() / 2);
+    Put(r.Height() / 2);
+    Put(s.fStart);
+    Put(s.fSweep);
+    Put(PenWidth());
+    PutColour(m_crPen);
+    Put(StrokeStyle());
+    TouchStroke(r);
+}
+
+// The inside is filled between corners and the outline stroked through centres, so that a
+// pie with no pen fills exactly the squares inside its box.
+void CCanvasDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) {
+    const CDeviceRect outline = m_mapping.Outline(box);
+    const CSweep s = SweepOf(m_mapping, outline, start, end);
+    const CDeviceRect inside = Scale(m_mapping.Interior(box));
+    Put(CANVAS_PIE_FILL);
+    PutPoint(inside.Centre().x, inside.Centre().y);
+    Put(inside.Width() / 2);
+    Put(inside.Height() / 2);
+    Put(s.fStart);
+    Put(s.fSweep);
+    PutColour(m_crBrush);
+    Touch(inside.left - kRimMargin, inside.top - kRimMargin, inside.right + kRimMargin,
+          inside.bottom + kRimMargin);
+    if (m_nPenStyle != PS_NULL) {
+        const CDeviceRect r = Scale(outline);
+        Put(CANVAS_PIE_STROKE);
+        PutPoint(r.Centre().x, r.Centre().y);
+        Put(r.Width() / 2);
+        Put(r.Height() / 2);
+        Put(s.fStart);
+        Put(s.fSweep);
+        Put(PenWidth());
+        PutColour(m_crPen);
+        Put(StrokeStyle());
+        TouchStroke(r);
+    }
+}
+
+// The fill runs through the corners of the points' unit squares, the outline through their
+// centres.
+void CCanvasDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const CBrush&) {
+    Put(CANVAS_POLY_FILL);
+    Put(nCount);
+    PutColour(m_crBrush);
+    CDeviceRect box{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < nCount; ++i) {
+        const CScaled p = Scale(m_mapping.Corner(lpPoints[i]));
+        PutPoint(p.x, p.y);
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+               std::max(box.bottom, p.y)};
+    }
+    Touch(box.left - kRimMargin, box.top - kRimMargin, box.right + kRimMargin,
+          box.bottom + kRimMargin);
+    if (m_nPenStyle == PS_NULL) {
+        return;
+    }
+    Put(CANVAS_POLY_STROKE);
+    Put(nCount);
+    Put(PenWidth());
+    PutColour(m_crPen);
+    Put(StrokeStyle());
+    CDeviceRect line{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < nCount; ++i) {
+        const CScaled p = Scale(m_mapping.Centre(lpPoints[i]));
+        PutPoint(p.x, p.y);
+        line = {std::min(line.left, p.x), std::min(line.top, p.y), std::max(line.right, p.x),
+                std::max(line.bottom, p.y)};
+    }
+    TouchStroke(line);
+}
+
+// ---- description -------------------------------------------------------------------------
+
+namespace {
+std::string Num(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(f));
+    std::string s = buf;
+    // 1.500 -> 1.5, 2.000 -> 2
+    while (s.back() == '0') {
+        s.pop_back();
+    }
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+std::string Colour(float f) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(f));
+    return buf;
+}
+const char* StyleName(float f) {
+    return f == 1 ? " dash" : f == 2 ? " dot" : "";
+}
+}  // namespace
+
+std::string CCanvasDC::Describe(const std::vector<float>& ops) {
+    std::string s;
+    std::size_t i = 0;
+    auto take = [&]() { return i < ops.size() ? ops[i++] : 0.0f; };
+    auto pt = [&]() {
+        const float x = take();
+        return Num(x) + "," + Num(take());
+    };
+    while (i < ops.size()) {
+        const int op = static_cast<int>(take());
+        switch (op) {
+            case CANVAS_FILL_RECT: {
+                const std::string p = pt();
+                const std::string w = Num(take());
+                s += "FillRect " + p + " " + w + "x" + Num(take()) + " " + Colour(take());
+                break;
+            }
+            case CANVAS_LINE: {
+                const std::string a = pt();
+                const std::string b = pt();
+                const std::string w = Num(take());
+                const std::string c = Colour(take());
+                s += "Line " + a + " " + b + " w" + w + " " + c + StyleName(take());
+                break;
+            }
+            case CANVAS_DOT: {
+                const std::string p = pt();
+                const std::string w = Num(take());
+                s += "Dot " + p + " w" + w + " " + Colour(take());
+                break;
+            }
+            case CANVAS_ARC:
+            case CANVAS_PIE_STROKE: {
+                const std::string c = pt();
+                const std::string rx = Num(take());
+                const std::string ry = Num(take());
+                const std::string a0 = Num(take());
+                const std::string sw = Num(take());
+                const std::string w = Num(take());
+                const std::string col = Colour(take());
+                s += std::string(op == CANVAS_ARC ? "Arc " : "PieStroke ") + c + " r" + rx + "," +
+                     ry + " a" + a0 + "+" + sw + " w" + w + " " + col + StyleName(take());
+                break;
+            }
+            case CANVAS_PIE_FILL: {
+                const std::string c = pt();
+                const std::string rx = Num(take());
+                const std::string ry = Num(take());
+                const std::string a0 = Num(take());
+                const std::string sw = Num(take());
+                s += "PieFill " + c + " r" + rx + "," + ry + " a" + a0 + "+" + sw + " " +
+                     Colour(take());
+                break;
+            }
+            case CANVAS_POLY_FILL: {
+                const int n = static_cast<int>(take());
+                s += "PolyFill " + Colour(take());
+                for (int k = 0; k < n; ++k) {
+                    s += " " + pt();
+                }
+                break;
+            }
+            case CANVAS_POLY_STROKE: {
+                const int n = static_cast<int>(take());
+                const std::string w = Num(take());
+                const std::string c = Colour(take());
+                s += "PolyStroke w" + w + " " + c + StyleName(take());
+                for (int k = 0; k < n; ++k) {
+                    s += " " + pt();
+                }
+                break;
+            }
+            case CANVAS_GROUP_BEGIN: {
+                const std::string key = Num(take());
+                const std::string origin = pt();
+                const std::string lt = pt();
+                const std::string rb = pt();
+                s += "Group " + key + " at " + origin + " area " + lt + " " + rb + " length " +
+                     Num(take());
+                break;
+            }
+            case CANVAS_GROUP_END:
+                s += "EndGroup";
+                break;
+            default:
+                s += "Unknown " + std::to_string(op);
+                i = ops.size();
+                break;
+        }
+        s += '\n';
+    }
+    return s;
+}
