@@ -33,8 +33,8 @@ EM_JS(void, web_message_box, (const char* text, const char* caption, int type), 
     Module.webHost.messageBox(UTF8ToString(text), UTF8ToString(caption), type);
 });
 EM_JS(void, web_show_dialog, (const char* psz), { Module.webHost.showDialog(JSON.parse(UTF8ToString(psz))); });
-EM_JS(void, web_print_page, (const float* p, int n, int w, int h, int dpi, int preview), {
-    Module.webHost.printPage(HEAPF32.slice(p >> 2, (p >> 2) + n), w, h, dpi, preview !== 0);
+EM_JS(void, web_print_page, (const float* p, int n, int l, int t, int r, int b, int dpi, int preview), {
+    Module.webHost.printPage(HEAPF32.slice(p >> 2, (p >> 2) + n), l, t, r, b, dpi, preview !== 0);
 });
 // clang-format on
 
@@ -78,9 +78,10 @@ void CBrowserHost::ShowMessageBox(const std::string& text, const std::string& ca
 void CBrowserHost::ShowDialog(const std::string& json) {
     web_show_dialog(json.c_str());
 }
-void CBrowserHost::PrintPage(const float* pOps, std::size_t nOps, int nWidth, int nHeight, int nDpi,
+void CBrowserHost::PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,
                              bool bPreview) {
-    web_print_page(pOps, static_cast<int>(nOps), nWidth, nHeight, nDpi, bPreview ? 1 : 0);
+    web_print_page(pOps, static_cast<int>(nOps), extent.left, extent.top, extent.right,
+                   extent.bottom, nDpi, bPreview ? 1 : 0);
 }
 
 void CBrowserHost::AttachPlatform(CWebPlatform* pPlatform) {

@@ -23,7 +23,7 @@ public:
     void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) override;
     void ShowMessageBox(const std::string& text, const std::string& caption, UINT nType) override;
     void ShowDialog(const std::string& json) override;
-    void PrintPage(const float* pOps, std::size_t nOps, int nWidth, int nHeight, int nDpi,
+    void PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,
                    bool bPreview) override;
 
     // The platform that the page's events go to.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 // Pixels beyond a stroke's half width, and beyond a fill's edge, that antialiasing may set.
@@ -26,6 +27,33 @@ struct CSweep {
 CSweep SweepOf(const CMapping& m, const CDeviceRect& outline, CPoint start, CPoint end) {
     const double fStart = CMapping::RayAngle(outline, m.Centre(start));
     return {fStart, CMapping::Sweep(fStart, CMapping::RayAngle(outline, m.Centre(end)))};
+}
+// What an elliptic arc of centre (cx, cy) and radii rx, ry covers from angle fStart over
+// fSweep degrees counterclockwise as seen (y grows downward): its ends and each extreme of
+// the ellipse that it passes; with bPie, the centre as well.
+CDeviceRect ArcBounds(double cx, double cy, double rx, double ry, double fStart, double fSweep,
+                      bool bPie) {
+    auto at = [&](double fDegrees) {
+        const double f = fDegrees * std::numbers::pi / 180.0;
+        return CDevicePoint{cx + rx * std::cos(f), cy - ry * std::sin(f)};
+    };
+    const CDevicePoint a = at(fStart);
+    CDeviceRect r{a.x, a.y, a.x, a.y};
+    auto add = [&](CDevicePoint p) {
+        r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+             std::max(r.bottom, p.y)};
+    };
+    add(at(fStart + fSweep));
+    // The extremes at 0, 90, 180 and 270 degrees that the sweep reaches.
+    for (int k = static_cast<int>(std::ceil(fStart / 90.0)); k * 90.0 <= fStart + fSweep; ++k) {
+        static constexpr double kCos[] = {1, 0, -1, 0};
+        const int n = ((k % 4) + 4) % 4;
+        add({cx + rx * kCos[n], cy - ry * kCos[(n + 3) % 4]});
+    }
+    if (bPie) {
+        add({cx, cy});
+    }
+    return r;
 }
 }  // namespace
 
@@ -52,7 +80,7 @@ CCanvasDC::CCanvasDC(double fScale, BOOL bPrinting, int nDpi)
 
 int CCanvasDC::StartDoc(const char*) {
     m_ops.clear();
-    m_nExtentRight = m_nExtentBottom = 0;
+    m_extent = CRect();
     return 1;
 }
 
@@ -94,6 +122,7 @@ void CCanvasDC::OpenGroupIfNone(const void* pOldPen, const void* pOldBrush) {
     m_bGroupOpen = true;
     m_bGroupHasOrigin = false;
     m_bGroupTouched = false;
+    m_nGroupCalls = 0;
     m_pGroupBasePen = pOldPen;
     m_pGroupBaseBrush = pOldBrush;
     m_nGroupStart = m_ops.size();
@@ -113,8 +142,9 @@ void CCanvasDC::CloseGroupIfBack() {
         m_ops.resize(m_nGroupStart);
         return;
     }
+    // A group of one call gains nothing from a picture.
     double fKey = -1;
-    if (m_fGroupRight - m_fGroupLeft <= kMaxGroupSide &&
+    if (m_nGroupCalls > 1 && m_fGroupRight - m_fGroupLeft <= kMaxGroupSide &&
         m_fGroupBottom - m_fGroupTop <= kMaxGroupSide) {
         fKey = m_pKeys->KeyOf(m_groupKey);
     }
@@ -161,11 +191,18 @@ void CCanvasDC::PutColour(COLORREF clr) {
 }
 
 void CCanvasDC::Touch(double left, double top, double right, double bottom) {
-    m_nExtentRight = std::max(m_nExtentRight, static_cast<int>(std::ceil(right)));
-    m_nExtentBottom = std::max(m_nExtentBottom, static_cast<int>(std::ceil(bottom)));
+    const CRect r(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                  static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
+    if (m_extent == CRect()) {
+        m_extent = r;
+    } else {
+        m_extent = CRect(std::min(m_extent.left, r.left), std::min(m_extent.top, r.top),
+                         std::max(m_extent.right, r.right), std::max(m_extent.bottom, r.bottom));
+    }
     if (!m_bGroupOpen) {
         return;
     }
+    ++m_nGroupCalls;
     if (!m_bGroupTouched) {
         m_bGroupTouched = true;
         m_fGroupLeft = left;
@@ -247,7 +284,8 @@ void CCanvasDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
     Put(PenWidth());
     PutColour(m_crPen);
     Put(StrokeStyle());
-    TouchStroke(r);
+    TouchStroke(ArcBounds(r.Centre().x, r.Centre().y, r.Width() / 2, r.Height() / 2, s.fStart,
+                          s.fSweep, false));
 }
 
 // The inside is filled between corners and the outline stroked through centres, so that a
@@ -263,8 +301,10 @@ void CCanvasDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, c
     Put(s.fStart);
     Put(s.fSweep);
     PutColour(m_crBrush);
-    Touch(inside.left - kRimMargin, inside.top - kRimMargin, inside.right + kRimMargin,
-          inside.bottom + kRimMargin);
+    const CDeviceRect filled = ArcBounds(inside.Centre().x, inside.Centre().y, inside.Width() / 2,
+                                         inside.Height() / 2, s.fStart, s.fSweep, true);
+    Touch(filled.left - kRimMargin, filled.top - kRimMargin, filled.right + kRimMargin,
+          filled.bottom + kRimMargin);
     if (m_nPenStyle != PS_NULL) {
         const CDeviceRect r = Scale(outline);
         Put(CANVAS_PIE_STROKE);
@@ -276,7 +316,8 @@ void CCanvasDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, c
         Put(PenWidth());
         PutColour(m_crPen);
         Put(StrokeStyle());
-        TouchStroke(r);
+        TouchStroke(ArcBounds(r.Centre().x, r.Centre().y, r.Width() / 2, r.Height() / 2, s.fStart,
+                              s.fSweep, true));
     }
 }
 
@@ -342,84 +383,65 @@ const char* StyleName(float f) {
 std::string CCanvasDC::Describe(const std::vector<float>& ops) {
     std::string s;
     std::size_t i = 0;
-    auto take = [&]() { return i < ops.size() ? ops[i++] : 0.0f; };
-    auto pt = [&]() {
-        const float x = take();
-        return Num(x) + "," + Num(take());
+    // The operands of one operation, read in order before any is written.
+    std::vector<float> a;
+    auto take = [&](std::size_t n) {
+        a.assign(n, 0.0f);
+        for (std::size_t k = 0; k < n && i < ops.size(); ++k) {
+            a[k] = ops[i++];
+        }
+    };
+    auto pt = [&](std::size_t k) { return Num(a[k]) + "," + Num(a[k + 1]); };
+    auto points = [&](int n) {
+        std::string out;
+        for (int k = 0; k < n && i + 1 < ops.size(); ++k) {
+            out += " " + Num(ops[i]) + "," + Num(ops[i + 1]);
+            i += 2;
+        }
+        return out;
     };
     while (i < ops.size()) {
-        const int op = static_cast<int>(take());
+        const int op = static_cast<int>(ops[i++]);
         switch (op) {
-            case CANVAS_FILL_RECT: {
-                const std::string p = pt();
-                const std::string w = Num(take());
-                s += "FillRect " + p + " " + w + "x" + Num(take()) + " " + Colour(take());
+            case CANVAS_FILL_RECT:
+                take(5);
+                s += "FillRect " + pt(0) + " " + Num(a[2]) + "x" + Num(a[3]) + " " + Colour(a[4]);
                 break;
-            }
-            case CANVAS_LINE: {
-                const std::string a = pt();
-                const std::string b = pt();
-                const std::string w = Num(take());
-                const std::string c = Colour(take());
-                s += "Line " + a + " " + b + " w" + w + " " + c + StyleName(take());
+            case CANVAS_LINE:
+                take(7);
+                s += "Line " + pt(0) + " " + pt(2) + " w" + Num(a[4]) + " " + Colour(a[5]) +
+                     StyleName(a[6]);
                 break;
-            }
-            case CANVAS_DOT: {
-                const std::string p = pt();
-                const std::string w = Num(take());
-                s += "Dot " + p + " w" + w + " " + Colour(take());
+            case CANVAS_DOT:
+                take(4);
+                s += "Dot " + pt(0) + " w" + Num(a[2]) + " " + Colour(a[3]);
                 break;
-            }
             case CANVAS_ARC:
-            case CANVAS_PIE_STROKE: {
-                const std::string c = pt();
-                const std::string rx = Num(take());
-                const std::string ry = Num(take());
-                const std::string a0 = Num(take());
-                const std::string sw = Num(take());
-                const std::string w = Num(take());
-                const std::string col = Colour(take());
-                s += std::string(op == CANVAS_ARC ? "Arc " : "PieStroke ") + c + " r" + rx + "," +
-                     ry + " a" + a0 + "+" + sw + " w" + w + " " + col + StyleName(take());
+            case CANVAS_PIE_STROKE:
+                take(9);
+                s += std::string(op == CANVAS_ARC ? "Arc " : "PieStroke ") + pt(0) + " r" + pt(2) +
+                     " a" + Num(a[4]) + "+" + Num(a[5]) + " w" + Num(a[6]) + " " + Colour(a[7]) +
+                     StyleName(a[8]);
                 break;
-            }
-            case CANVAS_PIE_FILL: {
-                const std::string c = pt();
-                const std::string rx = Num(take());
-                const std::string ry = Num(take());
-                const std::string a0 = Num(take());
-                const std::string sw = Num(take());
-                s += "PieFill " + c + " r" + rx + "," + ry + " a" + a0 + "+" + sw + " " +
-                     Colour(take());
+            case CANVAS_PIE_FILL:
+                take(7);
+                s += "PieFill " + pt(0) + " r" + pt(2) + " a" + Num(a[4]) + "+" + Num(a[5]) + " " +
+                     Colour(a[6]);
                 break;
-            }
-            case CANVAS_POLY_FILL: {
-                const int n = static_cast<int>(take());
-                s += "PolyFill " + Colour(take());
-                for (int k = 0; k < n; ++k) {
-                    s += " " + pt();
-                }
+            case CANVAS_POLY_FILL:
+                take(2);
+                s += "PolyFill " + Colour(a[1]) + points(static_cast<int>(a[0]));
                 break;
-            }
-            case CANVAS_POLY_STROKE: {
-                const int n = static_cast<int>(take());
-                const std::string w = Num(take());
-                const std::string c = Colour(take());
-                s += "PolyStroke w" + w + " " + c + StyleName(take());
-                for (int k = 0; k < n; ++k) {
-                    s += " " + pt();
-                }
+            case CANVAS_POLY_STROKE:
+                take(4);
+                s += "PolyStroke w" + Num(a[1]) + " " + Colour(a[2]) + StyleName(a[3]) +
+                     points(static_cast<int>(a[0]));
                 break;
-            }
-            case CANVAS_GROUP_BEGIN: {
-                const std::string key = Num(take());
-                const std::string origin = pt();
-                const std::string lt = pt();
-                const std::string rb = pt();
-                s += "Group " + key + " at " + origin + " area " + lt + " " + rb + " length " +
-                     Num(take());
+            case CANVAS_GROUP_BEGIN:
+                take(8);
+                s += "Group " + Num(a[0]) + " at " + pt(1) + " area " + pt(3) + " " + pt(5) +
+                     " length " + Num(a[7]);
                 break;
-            }
             case CANVAS_GROUP_END:
                 s += "EndGroup";
                 break;

@@ -61,9 +61,9 @@ public:
 
     const std::vector<float>& GetOps() const { return m_ops; }
     void ClearOps() { m_ops.clear(); }
-    // The device size that the operations so far reach, from the origin: right and bottom.
-    int GetExtentRight() const { return m_nExtentRight; }
-    int GetExtentBottom() const { return m_nExtentBottom; }
+    // The device pixels that the operations so far may touch, whole pixels around them;
+    // empty (all 0) before the first.
+    CRect GetExtent() const { return m_extent; }
 
     // Groups and their keys, from pKeys, which must outlive this device context: a
     // group's key is the same number wherever the same calls come again at the same
@@ -118,8 +118,7 @@ private:
     CMapping m_mapping;
     double m_fScale;
     std::vector<float> m_ops;
-    int m_nExtentRight = 0;
-    int m_nExtentBottom = 0;
+    CRect m_extent;
 
     int m_nPenStyle = PS_SOLID;
     int m_nPenWidth = 1;
@@ -141,5 +140,6 @@ private:
     double m_fGroupRight = 0;
     double m_fGroupBottom = 0;
     bool m_bGroupTouched = false;
+    int m_nGroupCalls = 0;                 // the drawing calls in the open group
     std::vector<std::int64_t> m_groupKey;  // the group's numbers relative to its origin
 };

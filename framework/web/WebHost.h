@@ -51,9 +51,9 @@ public:
     // "cx": .., "cy": .., "text": .., "icon": ..}]}, positions in dialog units.
     virtual void ShowDialog(const std::string& json) = 0;
 
-    // A printed page for the browser's print: the operations in device pixels at nDpi,
-    // nWidth by nHeight of them from the top-left corner of the printable area. bPreview:
-    // the page was asked for as a preview, which the browser's print shows as well.
-    virtual void PrintPage(const float* pOps, std::size_t nOps, int nWidth, int nHeight, int nDpi,
+    // A printed page for the browser's print: the operations in device pixels at nDpi
+    // from the top-left corner of the printable area, within extent. bPreview: the page was
+    // asked for as a preview, which the browser's print shows as well.
+    virtual void PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,
                            bool bPreview) = 0;
 };

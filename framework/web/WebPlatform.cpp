@@ -60,8 +60,8 @@ public:
     CWebPrintDC(IWebHost& host, bool bPreview)
         : CCanvasDC(1.0, TRUE, CWebPlatform::PRINT_DPI), m_host(host), m_bPreview(bPreview) {}
     int EndDoc() override {
-        m_host.PrintPage(GetOps().data(), GetOps().size(), GetExtentRight(), GetExtentBottom(),
-                         CWebPlatform::PRINT_DPI, m_bPreview);
+        m_host.PrintPage(GetOps().data(), GetOps().size(), GetExtent(), CWebPlatform::PRINT_DPI,
+                         m_bPreview);
         return 1;
     }
 

@@ -265,6 +265,7 @@
       this.altAlone = false;
       this.icons = new Map();
       this.printing = false;  // inside the page's own window.print()
+      this.printedAtPaint = -1;  // the paint count when the printed page was made
       this.paintCount = 0;
       this.lastPaintMs = 0;
       this.installEvents();
@@ -695,8 +696,11 @@
       };
       if (global.matchMedia) watchRatio();
       global.addEventListener('beforeprint', () => {
-        // The browser prints on its own (its menu): the page is drawn for it first.
-        if (!this.printing) {
+        // The browser prints on its own (its menu, or a print to PDF): the page is drawn for
+        // it first, unless the page's own print has just drawn it for what is shown now.
+        const fresh = this.printedAtPaint === this.paintCount &&
+                      document.getElementById('print-page') !== null;
+        if (!this.printing && !fresh) {
           this.printing = true;
           try {
             this.call('tressaline_web_command', ID_FILE_PRINT, 0);
@@ -815,34 +819,56 @@
 
     // ---- printing -------------------------------------------------------------------------
 
-    printPage(ops, w, h, dpi, preview) {
+    // The printed page: the operations' extent (l, t) to (r, b), device pixels at dpi from
+    // the top-left corner of the printable area. What is printed is a picture of it, which
+    // the browser keeps as one image: a canvas would be printed as figures of their own,
+    // which show hairline seams where the cells meet.
+    printPage(ops, l, t, r, b, dpi, preview) {
       let holder = document.getElementById('print-page');
       if (!holder) {
         holder = document.createElement('div');
         holder.id = 'print-page';
         holder.setAttribute('aria-hidden', 'true');
         holder.appendChild(document.createElement('canvas'));
+        const img = document.createElement('img');
+        img.alt = '';
+        holder.appendChild(img);
         document.body.appendChild(holder);
       }
       const canvas = holder.querySelector('canvas');
+      const img = holder.querySelector('img');
+      const w = Math.max(0, r - l);
+      const h = Math.max(0, b - t);
       canvas.width = Math.max(1, w);
       canvas.height = Math.max(1, h);
-      canvas.style.width = Math.max(1, w) / dpi + 'in';
-      canvas.style.height = Math.max(1, h) / dpi + 'in';
       const pctx = canvas.getContext('2d');
+      pctx.setTransform(1, 0, 0, 1, 0, 0);
       pctx.clearRect(0, 0, canvas.width, canvas.height);
+      pctx.translate(-l, -t);
       play(pctx, ops, 0, ops.length, null);
+      img.style.left = l / dpi + 'in';
+      img.style.top = t / dpi + 'in';
+      img.style.width = w / dpi + 'in';
+      img.style.height = h / dpi + 'in';
       holder.dataset.preview = preview ? 'true' : 'false';
-      if (this.printing) return;  // the browser is printing already
-      // The print dialog opens once the command that asked for it has returned.
-      global.setTimeout(() => {
+      holder.dataset.empty = w > 0 && h > 0 ? 'false' : 'true';
+      img.src = w > 0 && h > 0 ? canvas.toDataURL('image/png') : '';
+      this.printedAtPaint = this.paintCount;
+      if (this.printing) {
+        return;  // the browser is printing already
+      }
+      const ready = img.src ? img.decode().catch(() => {}) : Promise.resolve();
+      // The print dialog opens once the picture is ready (and the command that asked for
+      // it has long returned).
+      ready.then(() => {
         this.printing = true;
         try {
           global.print();
         } finally {
           this.printing = false;
         }
-      }, 0);
+        holder.dispatchEvent(new CustomEvent('tressaline-printed'));
+      });
     }
   }
 
