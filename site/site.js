@@ -82,8 +82,10 @@
   };
   host.attach(moduleArg);
 
+  // A value of the link as the program reads it: cut short, and with no character that
+  // would end it early (a NUL) but one that shows where it stood.
   function linkValue(params, name) {
-    return params.has(name) ? params.get(name).slice(0, MAX_VALUE) : null;
+    return params.has(name) ? params.get(name).slice(0, MAX_VALUE).replace(/\0/g, '\ufffd') : null;
   }
 
   function start(module) {
