@@ -78,6 +78,43 @@ CCanvasDC::CCanvasDC(double fScale, BOOL bPrinting, int nDpi)
     m_ops.reserve(4096);
 }
 
+// ---- the canvas's geometry -----------------------------------------------------------------
+
+double CCanvasDC::Map(double f, double fUnit) const {
+    const double fEdge = std::floor(f / fUnit) * fUnit;
+    const double t = (f - fEdge) / fUnit;
+    const double fFrom = Snap(fEdge);
+    return fFrom + t * (Snap(fEdge + fUnit) - fFrom);
+}
+
+CCanvasDC::CScaled CCanvasDC::Corner(CPoint p) const {
+    const CDevicePoint c = m_mapping.Corner(p);
+    return {Snap(c.x), Snap(c.y)};
+}
+
+CCanvasDC::CScaled CCanvasDC::Centre(CPoint p) const {
+    const CDevicePoint c = m_mapping.Centre(p);
+    return {MapX(c.x), MapY(c.y)};
+}
+
+void CCanvasDC::PutEllipse(const CEllipse& e) {
+    PutPoint(e.cx, e.cy);
+    Put(e.rx);
+    Put(e.ry);
+}
+
+CCanvasDC::CScaled CCanvasDC::LineEnd(CPoint a, CPoint b) const {
+    // One step short of b along the longer of the line's two extents.
+    const CScaled ca = Centre(a);
+    const CScaled cb = Centre(b);
+    const int nSteps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    if (nSteps == 0) {
+        return ca;
+    }
+    const double f = static_cast<double>(nSteps - 1) / nSteps;
+    return {ca.x + (cb.x - ca.x) * f, ca.y + (cb.y - ca.y) * f};
+}
+
 int CCanvasDC::StartDoc(const char*) {
     m_ops.clear();
     m_extent = CRect();
@@ -233,7 +270,7 @@ void CCanvasDC::DoFillRect(const CRect& rect, const CBrush& brush) {
 }
 
 void CCanvasDC::DoFillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
-    const CDeviceRect r = Scale(m_mapping.Area(CPoint(x, y), CPoint(x + cx, y + cy)));
+    const CDeviceRect r = Area(CPoint(x, y), CPoint(x + cx, y + cy));
     if (r.Width() <= 0 || r.Height() <= 0) {
         return;
     }
@@ -250,8 +287,8 @@ void CCanvasDC::DoLineTo(CPoint from, CPoint to, const CPen&) {
         return;
     }
     // The end point is left out: a line of one step is a dot at its start.
-    const CScaled a = Scale(m_mapping.Centre(from));
-    const CScaled b = Scale(m_mapping.LineEnd(from, to));
+    const CScaled a = Centre(from);
+    const CScaled b = LineEnd(from, to);
     if (a.x == b.x && a.y == b.y) {
         Put(CANVAS_DOT);
         PutPoint(a.x, a.y);
@@ -272,20 +309,18 @@ void CCanvasDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
     if (m_nPenStyle == PS_NULL) {
         return;
     }
+    // The rays are the mapping's, so that a ray along an axis stays along it.
     const CDeviceRect outline = m_mapping.Outline(box);
     const CSweep s = SweepOf(m_mapping, outline, start, end);
-    const CDeviceRect r = Scale(outline);
+    const CEllipse e = Ellipse(outline);
     Put(CANVAS_ARC);
-    PutPoint(r.Centre().x, r.Centre().y);
-    Put(r.Width() / 2);
-    Put(r.Height() / 2);
+    PutEllipse(e);
     Put(s.fStart);
     Put(s.fSweep);
     Put(PenWidth());
     PutColour(m_crPen);
     Put(StrokeStyle());
-    TouchStroke(ArcBounds(r.Centre().x, r.Centre().y, r.Width() / 2, r.Height() / 2, s.fStart,
-                          s.fSweep, false));
+    TouchStroke(ArcBounds(e.cx, e.cy, e.rx, e.ry, s.fStart, s.fSweep, false));
 }
 
 // The inside is filled between corners and the outline stroked through centres, so that a
@@ -293,31 +328,26 @@ void CCanvasDC::DoArc(const CRect& box, CPoint start, CPoint end, const CPen&) {
 void CCanvasDC::DoPie(const CRect& box, CPoint start, CPoint end, const CPen&, const CBrush&) {
     const CDeviceRect outline = m_mapping.Outline(box);
     const CSweep s = SweepOf(m_mapping, outline, start, end);
-    const CDeviceRect inside = Scale(m_mapping.Interior(box));
+    const CEllipse inside = Ellipse(m_mapping.Interior(box));
     Put(CANVAS_PIE_FILL);
-    PutPoint(inside.Centre().x, inside.Centre().y);
-    Put(inside.Width() / 2);
-    Put(inside.Height() / 2);
+    PutEllipse(inside);
     Put(s.fStart);
     Put(s.fSweep);
     PutColour(m_crBrush);
-    const CDeviceRect filled = ArcBounds(inside.Centre().x, inside.Centre().y, inside.Width() / 2,
-                                         inside.Height() / 2, s.fStart, s.fSweep, true);
+    const CDeviceRect filled =
+        ArcBounds(inside.cx, inside.cy, inside.rx, inside.ry, s.fStart, s.fSweep, true);
     Touch(filled.left - kRimMargin, filled.top - kRimMargin, filled.right + kRimMargin,
           filled.bottom + kRimMargin);
     if (m_nPenStyle != PS_NULL) {
-        const CDeviceRect r = Scale(outline);
+        const CEllipse e = Ellipse(outline);
         Put(CANVAS_PIE_STROKE);
-        PutPoint(r.Centre().x, r.Centre().y);
-        Put(r.Width() / 2);
-        Put(r.Height() / 2);
+        PutEllipse(e);
         Put(s.fStart);
         Put(s.fSweep);
         Put(PenWidth());
         PutColour(m_crPen);
         Put(StrokeStyle());
-        TouchStroke(ArcBounds(r.Centre().x, r.Centre().y, r.Width() / 2, r.Height() / 2, s.fStart,
-                              s.fSweep, true));
+        TouchStroke(ArcBounds(e.cx, e.cy, e.rx, e.ry, s.fStart, s.fSweep, true));
     }
 }
 
@@ -329,7 +359,7 @@ void CCanvasDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const
     PutColour(m_crBrush);
     CDeviceRect box{1e300, 1e300, -1e300, -1e300};
     for (int i = 0; i < nCount; ++i) {
-        const CScaled p = Scale(m_mapping.Corner(lpPoints[i]));
+        const CScaled p = Corner(lpPoints[i]);
         PutPoint(p.x, p.y);
         box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
                std::max(box.bottom, p.y)};
@@ -346,7 +376,7 @@ void CCanvasDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const
     Put(StrokeStyle());
     CDeviceRect line{1e300, 1e300, -1e300, -1e300};
     for (int i = 0; i < nCount; ++i) {
-        const CScaled p = Scale(m_mapping.Centre(lpPoints[i]));
+        const CScaled p = Centre(lpPoints[i]);
         PutPoint(p.x, p.y);
         line = {std::min(line.left, p.x), std::min(line.top, p.y), std::max(line.right, p.x),
                 std::max(line.bottom, p.y)};

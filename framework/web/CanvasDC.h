@@ -6,9 +6,14 @@
 //
 // Device pixels: a logical point goes through CMapping at the device's resolution and is
 // then scaled by the device pixel ratio, so that on a screen one logical unit is one CSS
-// pixel, drawn sharp on a high-density screen.
+// pixel, drawn sharp on a high-density screen. Every edge between two unit squares is then
+// put on the nearest whole device pixel, and what lies between two edges keeps its place
+// between them, so that at a fractional ratio (1.25, 1.5) figures that meet along such an
+// edge, like neighbouring cells, leave no light seam between them. At a whole ratio nothing
+// moves.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -95,10 +100,32 @@ private:
         double x;
         double y;
     };
-    CScaled Scale(CDevicePoint p) const { return {p.x * m_fScale, p.y * m_fScale}; }
-    CDeviceRect Scale(const CDeviceRect& r) const {
-        return {r.left * m_fScale, r.top * m_fScale, r.right * m_fScale, r.bottom * m_fScale};
+    // A coordinate of CMapping's device (an edge between unit squares) on the canvas.
+    double Snap(double f) const { return std::round(f * m_fScale); }
+    CDeviceRect Snap(const CDeviceRect& r) const {
+        return {Snap(r.left), Snap(r.top), Snap(r.right), Snap(r.bottom)};
     }
+    // A position of CMapping's device along x or y on the canvas: between the edges of the
+    // unit square that it lies in, as far on as it lies between them there.
+    double MapX(double f) const { return Map(f, m_mapping.ScaleX()); }
+    double MapY(double f) const { return Map(f, m_mapping.ScaleY()); }
+    double Map(double f, double fUnit) const;
+    // The corner and the middle of the unit square that p names.
+    CScaled Corner(CPoint p) const;
+    CScaled Centre(CPoint p) const;
+    // CMapping's Area and LineEnd on the canvas.
+    CDeviceRect Area(CPoint a, CPoint b) const { return Snap(m_mapping.Area(a, b)); }
+    CScaled LineEnd(CPoint a, CPoint b) const;
+    // The ellipse inscribed in a rectangle of CMapping's device: its centre placed as any
+    // position, its radii scaled.
+    struct CEllipse {
+        double cx, cy, rx, ry;
+    };
+    CEllipse Ellipse(const CDeviceRect& r) const {
+        return {MapX(r.Centre().x), MapY(r.Centre().y), r.Width() / 2 * m_fScale,
+                r.Height() / 2 * m_fScale};
+    }
+    void PutEllipse(const CEllipse& e);
     double PenWidth() const { return m_mapping.PenWidth(m_nPenWidth) * m_fScale; }
     int StrokeStyle() const { return m_nPenStyle == PS_DASH ? 1 : m_nPenStyle == PS_DOT ? 2 : 0; }
 

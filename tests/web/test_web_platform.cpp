@@ -56,6 +56,14 @@ void DrawWidePenLines(CDC& dc) {
     dc.LineTo(11, 0);  // one step: a dot
     dc.SelectObject(pOld);
 }
+void DrawNeighbours(CDC& dc) {
+    dc.FillSolidRect(1, 1, 2, 1, RGB(255, 255, 255));  // from 1.5 to 4.5 pixels across
+    dc.FillSolidRect(3, 1, 1, 1, RGB(255, 255, 255));  // from 4.5 to 6
+}
+void DrawThinLine(CDC& dc) {
+    dc.MoveTo(1, 1);
+    dc.LineTo(4, 1);
+}
 void DrawPieWithoutPen(CDC& dc) {
     CPen pen(PS_NULL, 0, RGB(0, 0, 0));
     CBrush brush(RGB(255, 255, 255));
@@ -74,7 +82,26 @@ void DrawArcAndPolygon(CDC& dc) {
 const DcCase kDcCases[] = {
     {"FillOnScreen", 1.0, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 10,20 30x40 #80FF80"}},
     {"FillAtRatio2", 2.0, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 20,40 60x80 #80FF80"}},
-    {"FillAtRatio1_25", 1.25, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 12.5,25 37.5x50 #80FF80"}},
+    // At 1.25 the edges go to whole pixels: 12.5 to 13, 50 stays.
+    {"FillAtRatio1_25", 1.25, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 13,25 37x50 #80FF80"}},
+    // Fills that meet at a fraction of a pixel meet at a whole one.
+    {"NeighboursAtRatio1_5",
+     1.5,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawNeighbours,
+     {"FillRect 2,2 3x1 #FFFFFF", "FillRect 5,2 1x1 #FFFFFF"}},
+    // A line through the middles of its unit squares, at 1.25 device pixels per unit: the
+    // square of x = 1 spans pixels 1 to 3 (1.25 and 2.5 rounded), its middle is 2; the line
+    // stops two thirds of the way to the middle of x = 4 (5.5).
+    {"ThinLineAtRatio1_25",
+     1.25,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawThinLine,
+     {"Line 2,2 4.333,2 w1.25 #000000"}},
     // Hundredths of an inch at 300 dpi: three pixels each, y negated on the way down.
     {"PrintedFill",
      1.0,
