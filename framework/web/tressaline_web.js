@@ -824,6 +824,10 @@
     // the browser keeps as one image: a canvas would be printed as figures of their own,
     // which show hairline seams where the cells meet.
     printPage(ops, l, t, r, b, dpi, preview) {
+      // The picture starts at the printable area's corner, where the browser puts it
+      // exactly; a picture placed at a fraction of a CSS pixel would be moved to a whole one.
+      l = Math.min(l, 0);
+      t = Math.min(t, 0);
       let holder = document.getElementById('print-page');
       if (!holder) {
         holder = document.createElement('div');
@@ -837,8 +841,12 @@
       }
       const canvas = holder.querySelector('canvas');
       const img = holder.querySelector('img');
-      const w = Math.max(0, r - l);
-      const h = Math.max(0, b - t);
+      // A whole number of CSS pixels each way (96 of them an inch), which the browser keeps
+      // as they are, rather than stretching the picture to the next whole one.
+      const gcd = (a, c) => (c === 0 ? a : gcd(c, a % c));
+      const step = dpi / gcd(dpi, 96);
+      const w = Math.ceil(Math.max(0, r - l) / step) * step;
+      const h = Math.ceil(Math.max(0, b - t) / step) * step;
       canvas.width = Math.max(1, w);
       canvas.height = Math.max(1, h);
       const pctx = canvas.getContext('2d');
