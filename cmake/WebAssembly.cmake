@@ -11,9 +11,11 @@ set(ENV{NODE_PATH} ${TRESSALINE_NODE_PATH})
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=${TRESSALINE_NODE_PATH})
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=${TRESSALINE_NODE_PATH})
 
-# The framework throws (CResourceException, the file classes): exceptions stay on.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The framework throws (CResourceException, the file classes): exceptions stay on, as
+# WebAssembly's own exception handling. emscripten's other way (-fexceptions) sends every
+# call that may throw through a JavaScript trampoline, which made a paint three times slower.
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
 
 set(TRESSALINE_QT OFF CACHE BOOL "No Qt in the web build" FORCE)
 set(TRESSALINE_BENCH OFF CACHE BOOL "No native benchmarks in the web build" FORCE)

@@ -94,19 +94,19 @@
     const message = module.ccall('tressaline_site_open', 'string', ['string', 'string', 'string'],
                                  [linkValue(params, 'size'), linkValue(params, 'seed'), keptSize()]);
     if (message) showNotice(message);
+    // For the page's tests and measurements.
+    window.tressaline = { host, module };
     window.tressalineReady = true;
     document.dispatchEvent(new CustomEvent('tressaline-ready'));
   }
 
-  const script = document.createElement('script');
-  script.src = 'tressaline.js';
-  script.onload = () => {
-    window.createTressaline(moduleArg).then(start, (e) => {
-      if (!failed) fatal('Tressaline could not start (' + e + '). Reload the page to try again.', true);
-    });
-  };
-  script.onerror = () => fatal('Tressaline could not be loaded. Reload the page to try again.', true);
-  document.body.appendChild(script);
+  if (typeof window.createTressaline !== 'function') {
+    fatal('Tressaline could not be loaded. Reload the page to try again.', true);
+    return;
+  }
+  window.createTressaline(moduleArg).then(start, (e) => {
+    if (!failed) fatal('Tressaline could not start (' + e + '). Reload the page to try again.', true);
+  });
 
   // Offline after the first visit; a page opened from a file has no service worker.
   if ('serviceWorker' in navigator && window.location.protocol !== 'file:') {

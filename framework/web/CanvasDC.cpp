@@ -57,30 +57,48 @@ CDeviceRect ArcBounds(double cx, double cy, double rx, double ry, double fStart,
 }
 }  // namespace
 
-int CCanvasGroupKeys::KeyOf(const std::vector<std::int64_t>& calls) {
-    const auto it = m_keys.find(calls);
-    if (it != m_keys.end()) {
-        return it->second;
+CRect CCanvasDC::GetExtent() const {
+    if (!m_bTouched) {
+        return CRect();
     }
-    if (Count() >= MAX_KEYS) {
+    return CRect(static_cast<int>(std::floor(m_touched.left)),
+                 static_cast<int>(std::floor(m_touched.top)),
+                 static_cast<int>(std::ceil(m_touched.right)),
+                 static_cast<int>(std::ceil(m_touched.bottom)));
+}
+
+int CCanvasGroupKeys::KeyOf(const std::vector<std::int64_t>& calls) {
+    // FNV-1a over the numbers; groups of the same hash are told apart by their numbers.
+    std::uint64_t nHash = 14695981039346656037ull;
+    for (const std::int64_t n : calls) {
+        nHash = (nHash ^ static_cast<std::uint64_t>(n)) * 1099511628211ull;
+    }
+    auto [first, last] = m_keys.equal_range(nHash);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.calls == calls) {
+            return it->second.nKey;
+        }
+    }
+    if (m_nCount >= MAX_KEYS) {
         return -1;
     }
-    const int nKey = Count();
-    m_keys.emplace(calls, nKey);
-    return nKey;
+    m_keys.emplace(nHash, CEntry{calls, m_nCount});
+    return m_nCount++;
 }
 
 CCanvasDC::CCanvasDC(double fScale, BOOL bPrinting, int nDpi)
-    : m_mapping(MM_TEXT, nDpi, nDpi), m_fScale(fScale > 0 ? fScale : 1.0) {
+    : m_mapping(MM_TEXT, nDpi, nDpi),
+      m_fScale(fScale > 0 ? fScale : 1.0),
+      m_bWholeScale(m_fScale == std::floor(m_fScale)) {
     m_bPrinting = bPrinting;
     m_pSelectedPen = GetCurrentPen();
     m_pSelectedBrush = GetCurrentBrush();
-    m_ops.reserve(4096);
+    m_ops.reserve(1 << 16);
 }
 
 // ---- the canvas's geometry -----------------------------------------------------------------
 
-double CCanvasDC::Map(double f, double fUnit) const {
+double CCanvasDC::MapBetweenEdges(double f, double fUnit) const {
     const double fEdge = std::floor(f / fUnit) * fUnit;
     const double t = (f - fEdge) / fUnit;
     const double fFrom = Snap(fEdge);
@@ -117,7 +135,7 @@ CCanvasDC::CScaled CCanvasDC::LineEnd(CPoint a, CPoint b) const {
 
 int CCanvasDC::StartDoc(const char*) {
     m_ops.clear();
-    m_extent = CRect();
+    m_bTouched = false;
     return 1;
 }
 
@@ -200,7 +218,7 @@ void CCanvasDC::CloseGroupIfBack() {
 void CCanvasDC::Put(double f) {
     m_ops.push_back(static_cast<float>(f));
     if (m_bGroupOpen) {
-        m_groupKey.push_back(std::llround(f * kKeySteps));
+        m_groupKey.push_back(static_cast<std::int64_t>(std::nearbyint(f * kKeySteps)));
     }
 }
 
@@ -215,8 +233,10 @@ void CCanvasDC::PutPoint(double x, double y) {
         }
         m_ops.push_back(static_cast<float>(x));
         m_ops.push_back(static_cast<float>(y));
-        m_groupKey.push_back(std::llround((x - m_fGroupX) * kKeySteps));
-        m_groupKey.push_back(std::llround((y - m_fGroupY) * kKeySteps));
+        m_groupKey.push_back(
+            static_cast<std::int64_t>(std::nearbyint((x - m_fGroupX) * kKeySteps)));
+        m_groupKey.push_back(
+            static_cast<std::int64_t>(std::nearbyint((y - m_fGroupY) * kKeySteps)));
         return;
     }
     m_ops.push_back(static_cast<float>(x));
@@ -228,13 +248,12 @@ void CCanvasDC::PutColour(COLORREF clr) {
 }
 
 void CCanvasDC::Touch(double left, double top, double right, double bottom) {
-    const CRect r(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
-                  static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
-    if (m_extent == CRect()) {
-        m_extent = r;
+    if (!m_bTouched) {
+        m_bTouched = true;
+        m_touched = {left, top, right, bottom};
     } else {
-        m_extent = CRect(std::min(m_extent.left, r.left), std::min(m_extent.top, r.top),
-                         std::max(m_extent.right, r.right), std::max(m_extent.bottom, r.bottom));
+        m_touched = {std::min(m_touched.left, left), std::min(m_touched.top, top),
+                     std::max(m_touched.right, right), std::max(m_touched.bottom, bottom)};
     }
     if (!m_bGroupOpen) {
         return;

@@ -15,8 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/DC.h"
@@ -51,10 +51,15 @@ public:
     // At most this many keys are given; a group seen after that gets none (-1).
     static constexpr int MAX_KEYS = 4096;
     int KeyOf(const std::vector<std::int64_t>& calls);
-    int Count() const { return static_cast<int>(m_keys.size()); }
+    int Count() const { return m_nCount; }
 
 private:
-    std::map<std::vector<std::int64_t>, int> m_keys;
+    struct CEntry {
+        std::vector<std::int64_t> calls;
+        int nKey;
+    };
+    std::unordered_multimap<std::uint64_t, CEntry> m_keys;  // by a hash of the calls
+    int m_nCount = 0;
 };
 
 class CCanvasDC : public CDC {
@@ -68,7 +73,7 @@ public:
     void ClearOps() { m_ops.clear(); }
     // The device pixels that the operations so far may touch, whole pixels around them;
     // empty (all 0) before the first.
-    CRect GetExtent() const { return m_extent; }
+    CRect GetExtent() const;
 
     // Groups and their keys, from pKeys, which must outlive this device context: a
     // group's key is the same number wherever the same calls come again at the same
@@ -100,8 +105,12 @@ private:
         double x;
         double y;
     };
-    // A coordinate of CMapping's device (an edge between unit squares) on the canvas.
-    double Snap(double f) const { return std::round(f * m_fScale); }
+    // A coordinate of CMapping's device (an edge between unit squares) on the canvas: the
+    // nearest whole pixel, halves rounded up, so that a whole-pixel move of a figure moves
+    // all of it alike. At a whole ratio every edge is on a whole pixel already.
+    double Snap(double f) const {
+        return m_bWholeScale ? f * m_fScale : std::floor(f * m_fScale + 0.5);
+    }
     CDeviceRect Snap(const CDeviceRect& r) const {
         return {Snap(r.left), Snap(r.top), Snap(r.right), Snap(r.bottom)};
     }
@@ -109,7 +118,10 @@ private:
     // unit square that it lies in, as far on as it lies between them there.
     double MapX(double f) const { return Map(f, m_mapping.ScaleX()); }
     double MapY(double f) const { return Map(f, m_mapping.ScaleY()); }
-    double Map(double f, double fUnit) const;
+    double Map(double f, double fUnit) const {
+        return m_bWholeScale ? f * m_fScale : MapBetweenEdges(f, fUnit);
+    }
+    double MapBetweenEdges(double f, double fUnit) const;
     // The corner and the middle of the unit square that p names.
     CScaled Corner(CPoint p) const;
     CScaled Centre(CPoint p) const;
@@ -144,8 +156,10 @@ private:
 
     CMapping m_mapping;
     double m_fScale;
+    bool m_bWholeScale;  // the ratio is a whole number
     std::vector<float> m_ops;
-    CRect m_extent;
+    bool m_bTouched = false;
+    CDeviceRect m_touched;  // what the operations so far may touch
 
     int m_nPenStyle = PS_SOLID;
     int m_nPenWidth = 1;

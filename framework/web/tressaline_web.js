@@ -135,8 +135,16 @@
           const key = ops[i + 1];
           const end = i + 9 + ops[i + 8];  // the group's GROUP_END
           if (pictures && key >= 0) {
-            drawGroup(ctx, ops, i, end, pictures);
-            i = end + 1;
+            // A group and the one right after it on the same row are drawn as a pair.
+            const next = end + 1;
+            if (ops[next] === OP_GROUP_BEGIN && ops[next + 1] >= 0 && ops[next + 3] === ops[i + 3]) {
+              const nextEnd = next + 9 + ops[next + 8];
+              drawPair(ctx, ops, i, end, next, nextEnd, pictures);
+              i = nextEnd + 1;
+            } else {
+              drawGroup(ctx, ops, i, end, pictures);
+              i = end + 1;
+            }
           } else {
             i += 9;
           }
@@ -153,26 +161,63 @@
 
   // A group from its picture: the first time it is drawn into a picture of its own, which
   // is then put in place, then and every time after, at the group's whole-pixel origin.
-  function drawGroup(ctx, ops, begin, end, pictures) {
+  // Keeps a picture under key; a bitmap, quicker to draw than a canvas, takes the canvas's
+  // place once made.
+  function keepPicture(pictures, key, canvas) {
+    pictures.set(key, canvas);
+    if (typeof createImageBitmap === 'function') {
+      createImageBitmap(canvas).then((bitmap) => {
+        if (pictures.get(key) === canvas) pictures.set(key, bitmap);
+        else bitmap.close();
+      }, () => {});
+    }
+  }
+
+  // The picture of the group at ops[begin], made at its first drawing; a group's picture
+  // covers its area (left, top, right, bottom from its origin).
+  function groupPicture(ops, begin, end, pictures) {
     const key = ops[begin + 1];
-    const x = ops[begin + 2];
-    const y = ops[begin + 3];
-    const left = ops[begin + 4];
-    const top = ops[begin + 5];
     let picture = pictures.get(key);
     if (picture === undefined) {
-      const w = Math.max(1, ops[begin + 6] - left);
-      const h = Math.max(1, ops[begin + 7] - top);
       const canvas = document.createElement('canvas');
-      canvas.width = w;
-      canvas.height = h;
+      canvas.width = Math.max(1, ops[begin + 6] - ops[begin + 4]);
+      canvas.height = Math.max(1, ops[begin + 7] - ops[begin + 5]);
       const pctx = canvas.getContext('2d');
-      pctx.translate(-(x + left), -(y + top));
+      pctx.translate(-(ops[begin + 2] + ops[begin + 4]), -(ops[begin + 3] + ops[begin + 5]));
       play(pctx, ops, begin + 9, end, null);
+      keepPicture(pictures, key, canvas);
       picture = canvas;
-      pictures.set(key, picture);
     }
-    ctx.drawImage(picture, x + left, y + top);
+    return picture;
+  }
+
+  function drawGroup(ctx, ops, begin, end, pictures) {
+    const picture = groupPicture(ops, begin, end, pictures);
+    ctx.drawImage(picture, ops[begin + 2] + ops[begin + 4], ops[begin + 3] + ops[begin + 5]);
+  }
+
+  // Two groups side by side, from one picture of both: half as many pictures to put in
+  // place. The pair's picture is the first's and then the second's, as the canvas would
+  // have drawn them.
+  function drawPair(ctx, ops, a, aEnd, b, bEnd, pictures) {
+    const dx = ops[b + 2] - ops[a + 2];
+    const key = ops[a + 1] + ',' + ops[b + 1] + ',' + dx;
+    const left = Math.min(ops[a + 4], dx + ops[b + 4]);
+    const top = Math.min(ops[a + 5], ops[b + 5]);
+    let picture = pictures.get(key);
+    if (picture === undefined) {
+      const first = groupPicture(ops, a, aEnd, pictures);
+      const second = groupPicture(ops, b, bEnd, pictures);
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.max(ops[a + 6], dx + ops[b + 6]) - left;
+      canvas.height = Math.max(ops[a + 7], ops[b + 7]) - top;
+      const pctx = canvas.getContext('2d');
+      pctx.drawImage(first, ops[a + 4] - left, ops[a + 5] - top);
+      pctx.drawImage(second, dx + ops[b + 4] - left, ops[b + 5] - top);
+      keepPicture(pictures, key, canvas);
+      picture = canvas;
+    }
+    ctx.drawImage(picture, ops[a + 2] + left, ops[a + 3] + top);
   }
 
   function lineBreaks(text) {
