@@ -53,9 +53,13 @@ build_web() {
 # The page's tests in headless chromium, with the native renderer of build/ to compare with.
 test_web() {
     (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    # One test file at a time, each with its own browser (older nodes run them in turn
+    # anyway and know no --test-concurrency).
+    local one=()
+    node --test-concurrency=1 --version >/dev/null 2>&1 && one=(--test-concurrency=1)
     TRESSALINE_SITE="$PWD/build-web/site" \
         TRESSALINE_RENDER="$PWD/build/tools/render/tressaline-render" \
-        node --test --test-concurrency=1 tests/web/
+        node --test "${one[@]}" tests/web/
 }
 
 configure_and_build() {  # configure_and_build DIR "TARGET..." [CMAKE OPTIONS...]

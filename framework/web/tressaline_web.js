@@ -818,8 +818,12 @@
 
     showDialog(template) {
       const { dialog, body } = this.makeDialog(template.caption, 'template-dialog');
-      body.style.width = template.cx * DLU_X + 'px';
-      body.style.height = template.cy * DLU_Y + 'px';
+      // On a narrow screen the whole dialog is laid out smaller, so that it fits.
+      const fit = Math.min(1, (global.innerWidth - 32) / Math.max(1, template.cx * DLU_X));
+      const ux = DLU_X * Math.max(fit, 0.5);
+      const uy = DLU_Y * Math.max(fit, 0.5);
+      body.style.width = template.cx * ux + 'px';
+      body.style.height = template.cy * uy + 'px';
       let first = null;
       const described = [];
       for (const item of template.items) {
@@ -839,21 +843,21 @@
             if (i > 0) el.appendChild(document.createElement('br'));
             el.appendChild(document.createTextNode(line.trim() === '' ? '' : line.replace(/^ /, '')));
           });
-          el.style.width = item.cx * DLU_X + 'px';
-          el.style.minHeight = item.cy * DLU_Y + 'px';
+          el.style.width = item.cx * ux + 'px';
+          el.style.minHeight = item.cy * uy + 'px';
         } else {
           el = document.createElement('button');
           el.type = 'button';
           el.textContent = item.text;
-          el.style.width = item.cx * DLU_X + 'px';
-          el.style.height = item.cy * DLU_Y + 'px';
+          el.style.width = item.cx * ux + 'px';
+          el.style.height = item.cy * uy + 'px';
           // OK and Cancel close the dialog; it answers nothing back.
           el.addEventListener('click', () => dialog.close());
           if (item.kind === 'default' && !first) first = el;
         }
         el.style.position = 'absolute';
-        el.style.left = item.x * DLU_X + 'px';
-        el.style.top = item.y * DLU_Y + 'px';
+        el.style.left = item.x * ux + 'px';
+        el.style.top = item.y * uy + 'px';
         body.appendChild(el);
       }
       if (described.length) dialog.setAttribute('aria-describedby', described.join(' '));
