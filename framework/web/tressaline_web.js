@@ -311,6 +311,7 @@
       this.icons = new Map();
       this.printing = false;  // inside the page's own window.print()
       this.printedAtPaint = -1;  // the paint count when the printed page was made
+      this.broken = false;  // the program failed and takes no more calls
       this.paintCount = 0;
       this.lastPaintMs = 0;
       this.installEvents();
@@ -321,9 +322,18 @@
       this.module = module;
     }
 
+    // Calls the program. Whatever goes wrong in it (an exception that nothing caught, an
+    // abort) ends its use on this page: the module's onAbort, or failed(), says so.
     call(name, ...args) {
       const f = this.module && this.module['_' + name];
-      return f ? f(...args) : 0;
+      if (!f || this.broken) return 0;
+      try {
+        return f(...args);
+      } catch (e) {
+        this.broken = true;
+        if (this.module.onAbort) this.module.onAbort(String(e && e.message ? e.message : e));
+        return 0;
+      }
     }
 
     // ---- the frame ------------------------------------------------------------------------

@@ -202,6 +202,24 @@ describe('the page', () => {
     await context.close();
   });
 
+  it('an error inside the program stops it with a message and a way to reload', async () => {
+    const { page, context } = await openPage(browser, site.url, '?size=9x12&seed=3');
+    // The next paint fails as an uncaught exception of the program would.
+    await page.evaluate(() => {
+      const { host, module } = window.tressaline;
+      module._tressaline_web_paint = () => { throw new Error('no memory for the paint'); };
+      host.requestPaint();
+    });
+    await page.waitForSelector('#fatal:not([hidden])');
+    assert.match(await page.$eval('#fatal', (f) => f.textContent), /no memory for the paint.*Reload the page/s);
+    // Nothing more goes to the program; the page still answers.
+    assert.equal(await page.evaluate(() => window.tressaline.host.call('tressaline_web_command', 57600, 0)), 0);
+    await Promise.all([page.waitForNavigation(), page.click('.fatal-reload')]);
+    await ready(page);
+    assert.equal(await mazeName(page), '9x12, seed 3');
+    await context.close();
+  });
+
   it('a program that cannot start shows a message and a way to reload', async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
