@@ -324,8 +324,10 @@
 
     // Calls the program. Whatever goes wrong in it (an exception that nothing caught, an
     // abort) ends its use on this page: the module's onAbort, or failed(), says so.
+    // Before the program runs (a resize while it loads) there is nothing to call: it reads
+    // the page as it is when it starts.
     call(name, ...args) {
-      const f = this.module && this.module['_' + name];
+      const f = this.module && this.module.calledRun && this.module['_' + name];
       if (!f || this.broken) return 0;
       try {
         return f(...args);

@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { GREEN, canvasBox, canvasSize, launch, layout, openPage, settle, startSite } from './support.mjs';
+import {
+  GREEN, canvasBox, canvasSize, launch, layout, openPage, ready, settle, startSite,
+} from './support.mjs';
 
 let browser, site;
 before(async () => {
@@ -72,6 +74,25 @@ describe('the view', () => {
       assert.deepEqual(await canvasBox(page, GREEN),
                        expectedBox([frame[0], frame[1] - menu], 6, 8, 1));
     }
+    await context.close();
+  });
+
+  it('takes resizes while it loads, and starts at the size the window has then', async () => {
+    const { page, errors, context } = await openPage(browser, site.url, '?size=9x12&seed=4', {
+      wait: false,
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        // A resize as early as the page can see one, before the program has loaded.
+        document.addEventListener('DOMContentLoaded', () => window.dispatchEvent(new Event('resize')));
+      }),
+    });
+    await page.setViewport({ width: 640, height: 500 });
+    await page.setViewport({ width: 700, height: 520 });
+    await ready(page);
+    await settle(page);
+    const menu = await menuHeight(page);
+    assert.equal(await page.$eval('#fatal', (f) => f.hidden), true);
+    assert.deepEqual(await canvasBox(page, GREEN), expectedBox([700, 520 - menu], 9, 12, 1));
+    assert.deepEqual(errors, []);
     await context.close();
   });
 

@@ -176,9 +176,8 @@ describe('menus, keys and dialogs', () => {
     assert.equal(await mazeName(page), '9x12, empty');
     await context.close();
 
-    const phone = await openPage(browser, site.url, '?size=9x12&seed=1', { viewport: [390, 700] });
-    await phone.page.setViewport({ width: 390, height: 700, hasTouch: true, isMobile: true });
-    await settle(phone.page);
+    const phone = await openPage(browser, site.url, '?size=9x12&seed=1',
+                                 { viewport: [390, 700], touch: true });
     const box = async (sel) => {
       const b = await (await phone.page.$(sel)).boundingBox();
       return [b.x + b.width / 2, b.y + b.height / 2];

@@ -44,8 +44,8 @@ export async function launch() {
 }
 
 // A page of the site at url + query, its console errors and page errors kept in errors.
-// options: viewport, dpr, beforeLoad(page) (before the document loads), wait (default true:
-// until the first maze is shown).
+// options: viewport, dpr, touch (a phone's touch screen), beforeLoad(page) (before the
+// document loads), wait (default true: until the first maze is shown).
 export async function openPage(browser, url, query = '', options = {}) {
   const context = options.context || (await browser.createBrowserContext());
   const page = await context.newPage();
@@ -55,7 +55,10 @@ export async function openPage(browser, url, query = '', options = {}) {
   });
   page.on('pageerror', (e) => errors.push(String(e)));
   const [w, h] = options.viewport || [800, 600];
-  await page.setViewport({ width: w, height: h, deviceScaleFactor: options.dpr || 1 });
+  await page.setViewport({
+    width: w, height: h, deviceScaleFactor: options.dpr || 1,
+    hasTouch: !!options.touch, isMobile: !!options.touch,
+  });
   if (options.beforeLoad) await options.beforeLoad(page);
   await page.goto(url + query);
   if (options.wait !== false) await ready(page);
