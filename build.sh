@@ -9,6 +9,9 @@
 #   ./build.sh test --debug      the same in a Debug build (build-debug/)
 #   ./build.sh package           build, then make the Debian package build/tressaline_*.deb
 #   ./build.sh bench             build, then run the benchmarks
+#   ./build.sh web [--port N]    build the web page into build-web/site/ and serve it at
+#                                http://127.0.0.1:8080/ (or port N) until stopped
+#   ./build.sh web --build       only build it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,9 +23,15 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           desktop-file-utils appstream dpkg-dev file man-db groff-base lintian
           cups-daemon cups-client libcups2-dev)
 
+# The web page: Debian's emscripten builds it, node serves it and drives the tests, which
+# run in Debian's chromium. npm comes with some builds of nodejs (which then conflict with
+# Debian's npm package); it is installed only where it is missing.
+web_packages=(emscripten nodejs chromium)
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -52,6 +61,26 @@ install_missing() {
         apt-get "${wait[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
+# The web page's build (cmake/WebAssembly.cmake), into build-web/site/.
+build_web() {
+    export NODE_PATH=/usr/share/nodejs
+    cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/WebAssembly.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DTRESSALINE_WERROR=ON >/dev/null
+    cmake --build build-web --target site -j"$(nproc)"
+}
+
+# The page's tests in headless chromium, with the native renderer of build/ to compare with.
+test_web() {
+    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    # One test file at a time, each with its own browser (older nodes run them in turn
+    # anyway and know no --test-concurrency).
+    local one=()
+    node --test-concurrency=1 --version >/dev/null 2>&1 && one=(--test-concurrency=1)
+    TRESSALINE_SITE="$PWD/build-web/site" \
+        TRESSALINE_RENDER="$PWD/build/tools/render/tressaline-render" \
+        node --test "${one[@]}" tests/web/
+}
+
 configure_and_build() {  # configure_and_build DIR "TARGET..." [CMAKE OPTIONS...]
     local dir=$1 targets
     read -r -a targets <<<"$2"
@@ -69,7 +98,7 @@ case "$cmd" in
         exec ./build/tressaline "$@"
         ;;
     test)
-        install_missing
+        if [ -z "${1:-}" ]; then install_missing "${web_packages[@]}"; else install_missing; fi
         case "${1:-}" in
             --asan)
                 configure_and_build build-asan all -DTRESSALINE_SANITIZE=ON -DTRESSALINE_BENCH=OFF
@@ -90,6 +119,8 @@ case "$cmd" in
             "")
                 configure_and_build build all
                 ctest --test-dir build --output-on-failure -j"$(nproc)"
+                build_web
+                test_web
                 ;;
             *)
                 echo "usage: $0 test [--asan | --release | --debug]" >&2
@@ -108,8 +139,30 @@ case "$cmd" in
         configure_and_build build all
         for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
         ;;
+    web)
+        port=8080
+        serve=1
+        while [ $# -gt 0 ]; do
+            case "$1" in
+                --build) serve=0 ;;
+                --port)
+                    [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]+$ ]] || { echo "usage: $0 web [--build] [--port N]" >&2; exit 2; }
+                    port=$2
+                    shift
+                    ;;
+                *) echo "usage: $0 web [--build] [--port N]" >&2; exit 2 ;;
+            esac
+            shift
+        done
+        install_missing "${web_packages[@]}"
+        build_web
+        echo "The site is in build-web/site/ (index.html at its root)."
+        if [ "$serve" -eq 1 ]; then
+            exec node tests/web/serve.mjs build-web/site --port "$port"
+        fi
+        ;;
     *)
-        echo "usage: $0 run [args...] | test [--asan | --release | --debug] | package | bench" >&2
+        echo "usage: $0 run [args...] | test [--asan | --release | --debug] | package | bench | web [--build] [--port N]" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,18 @@
+# Writes SITE_DIR/sw.js from TEMPLATE: @SITE_FILES@ becomes the list of FILES (names joined
+# by commas), @SITE_VERSION@ a digest of their contents.
+string(REPLACE "," ";" FILES "${FILES}")
+set(list "")
+set(digests "")
+foreach(name ${FILES})
+  if(NOT EXISTS ${SITE_DIR}/${name})
+    message(FATAL_ERROR "The site has no ${name}")
+  endif()
+  file(SHA256 ${SITE_DIR}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+  string(APPEND list "  './${name}',\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 SITE_VERSION)
+set(SITE_FILES "${list}")
+configure_file(${TEMPLATE} ${SITE_DIR}/sw.js.tmp @ONLY)
+file(RENAME ${SITE_DIR}/sw.js.tmp ${SITE_DIR}/sw.js)

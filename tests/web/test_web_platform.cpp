@@ -1,0 +1,426 @@
+// The web backend off the browser: the canvas device context's operations as data, and the
+// whole program on the web platform with a host that records what the page is asked to do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Tressaline.h"
+#include "framework/FrameWnd.h"
+#include "framework/Resources.h"
+#include "framework/View.h"
+#include "framework/web/CanvasDC.h"
+#include "framework/web/WebPlatform.h"
+#include "maze/TressalineDoc.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+#include "view/TressalineView.h"
+
+namespace {
+
+// ---- the canvas device context ------------------------------------------------------------
+
+struct DcCase {
+    const char* name;
+    double fScale;
+    BOOL bPrinting;
+    int nDpi;
+    int nMapMode;
+    void (*draw)(CDC&);
+    std::vector<std::string> expected;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void DrawFill(CDC& dc) {
+    dc.FillSolidRect(10, 20, 30, 40, RGB(128, 255, 128));
+}
+void DrawNegativeFill(CDC& dc) {
+    dc.FillSolidRect(10, -20, 30, -40, RGB(0, 128, 0));
+}
+void DrawWidePenLines(CDC& dc) {
+    CPen pen(PS_SOLID, 3, RGB(0, 0, 0));
+    CPen* pOld = dc.SelectObject(&pen);
+    dc.MoveTo(0, 0);
+    dc.LineTo(10, 0);
+    dc.LineTo(11, 0);  // one step: a dot
+    dc.SelectObject(pOld);
+}
+void DrawNeighbours(CDC& dc) {
+    dc.FillSolidRect(1, 1, 2, 1, RGB(255, 255, 255));  // from 1.5 to 4.5 pixels across
+    dc.FillSolidRect(3, 1, 1, 1, RGB(255, 255, 255));  // from 4.5 to 6
+}
+void DrawThinLine(CDC& dc) {
+    dc.MoveTo(1, 1);
+    dc.LineTo(4, 1);
+}
+void DrawPieWithoutPen(CDC& dc) {
+    CPen pen(PS_NULL, 0, RGB(0, 0, 0));
+    CBrush brush(RGB(255, 255, 255));
+    CPen* pOldPen = dc.SelectObject(&pen);
+    CBrush* pOldBrush = dc.SelectObject(&brush);
+    dc.Pie(30, 30, 71, 71, 50, 30, 50, 70);
+    dc.SelectObject(pOldPen);
+    dc.SelectObject(pOldBrush);
+}
+void DrawArcAndPolygon(CDC& dc) {
+    dc.Arc(0, 0, 21, 21, 20, 10, 10, 0);
+    const CPoint points[] = {{0, 0}, {10, 0}, {10, 10}};
+    dc.Polygon(points, 3);
+}
+
+const DcCase kDcCases[] = {
+    {"FillOnScreen", 1.0, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 10,20 30x40 #80FF80"}},
+    {"FillAtRatio2", 2.0, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 20,40 60x80 #80FF80"}},
+    // At 1.25 the edges go to whole pixels: 12.5 to 13, 50 stays.
+    {"FillAtRatio1_25", 1.25, FALSE, 96, MM_TEXT, DrawFill, {"FillRect 13,25 37x50 #80FF80"}},
+    // Fills that meet at a fraction of a pixel meet at a whole one.
+    {"NeighboursAtRatio1_5",
+     1.5,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawNeighbours,
+     {"FillRect 2,2 3x1 #FFFFFF", "FillRect 5,2 1x1 #FFFFFF"}},
+    // A line through the middles of its unit squares, at 1.25 device pixels per unit: the
+    // square of x = 1 spans pixels 1 to 3 (1.25 and 2.5 rounded), its middle is 2; the line
+    // stops two thirds of the way to the middle of x = 4 (5.5).
+    {"ThinLineAtRatio1_25",
+     1.25,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawThinLine,
+     {"Line 2,2 4.333,2 w1.25 #000000"}},
+    // Hundredths of an inch at 300 dpi: three pixels each, y negated on the way down.
+    {"PrintedFill",
+     1.0,
+     TRUE,
+     300,
+     MM_LOENGLISH,
+     DrawNegativeFill,
+     {"FillRect 30,60 90x120 #008000"}},
+    // Lines run through the centres of their unit squares and leave out the end point;
+    // a line of one step is a dot of the pen's width.
+    {"WidePenLinesAtRatio2",
+     2.0,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawWidePenLines,
+     {"Line 1,1 19,1 w6 #000000", "Dot 21,1 w6 #000000"}},
+    // A pie without a pen fills between corners: its box from 30 to 70 inclusive.
+    {"PieWithoutPen",
+     1.0,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawPieWithoutPen,
+     {"PieFill 50,50 r20,20 a90+180 #FFFFFF"}},
+    {"ArcAndPolygonWithStockTools",
+     1.0,
+     FALSE,
+     96,
+     MM_TEXT,
+     DrawArcAndPolygon,
+     {"Arc 10.5,10.5 r10,10 a0+90 w1 #000000", "PolyFill #FFFFFF 0,0 10,0 10,10",
+      "PolyStroke w1 #000000 0.5,0.5 10.5,0.5 10.5,10.5"}},
+};
+
+class CanvasDcCase : public ::testing::TestWithParam<DcCase> {};
+
+TEST_P(CanvasDcCase, DrawsTheOperationsOfTheCall) {
+    const DcCase& c = GetParam();
+    CCanvasDC dc(c.fScale, c.bPrinting, c.nDpi);
+    dc.SetMapMode(c.nMapMode);
+    c.draw(dc);
+    EXPECT_EQ(Lines(CCanvasDC::Describe(dc.GetOps())), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CanvasDcCase, ::testing::ValuesIn(kDcCases),
+                         [](const ::testing::TestParamInfo<DcCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The group keys of every cell that one paint draws, in the order drawn.
+std::vector<int> CellKeys(const std::vector<float>& ops) {
+    std::vector<int> keys;
+    for (const std::string& line : Lines(CCanvasDC::Describe(ops))) {
+        if (line.starts_with("Group ")) {
+            keys.push_back(std::stoi(line.substr(6)));
+        }
+    }
+    return keys;
+}
+
+TEST(CanvasDcGroups, AGroupIsACellAndTheSameCellAtTheSamePixelFractionHasTheSameKey) {
+    CCanvasGroupKeys keys;
+    auto draw = [&](double fScale, int x) {
+        CCanvasDC dc(fScale);
+        dc.SetGroupKeys(&keys);
+        CTressalineView view;
+        view.DrawCell(&dc, x, 0, CELL_EAST | CELL_WEST, 4, 1);
+        return dc.GetOps();
+    };
+    const std::vector<float> first = draw(1.0, 0);
+    ASSERT_EQ(CellKeys(first).size(), 1u);
+    EXPECT_EQ(Lines(CCanvasDC::Describe(first)).back(), "EndGroup");
+    EXPECT_EQ(CellKeys(draw(1.0, 40)), CellKeys(first));
+    // At 1.5 device pixels per unit, x = 41 falls half a pixel further on: another key.
+    const int nAtWhole = CellKeys(draw(1.5, 40)).at(0);
+    const int nAtHalf = CellKeys(draw(1.5, 41)).at(0);
+    EXPECT_NE(nAtWhole, CellKeys(first).at(0));
+    EXPECT_NE(nAtHalf, nAtWhole);
+    EXPECT_EQ(CellKeys(draw(1.5, 42)).at(0), nAtWhole);
+    EXPECT_EQ(keys.Count(), 3);
+}
+
+TEST(CanvasDcGroups, WithoutKeysNoGroupIsMarked) {
+    CCanvasDC dc(1.0);
+    CTressalineView view;
+    view.DrawCell(&dc, 0, 0, CELL_CROSSING, 4, 1);
+    EXPECT_TRUE(CellKeys(dc.GetOps()).empty());
+    EXPECT_FALSE(dc.GetOps().empty());
+}
+
+// ---- the program on the web platform ------------------------------------------------------
+
+// Records what the page is asked to do and answers with the sizes a test sets.
+class CRecordingWebHost : public IWebHost {
+public:
+    void SetTitle(const std::string& title) override { strTitle = title; }
+    void SetMenu(const std::string& json) override { strMenu = json; }
+    void SetAccelerators(const std::string& json) override { strAccelerators = json; }
+    void SetIcon(UINT nID, int nWidth, int nHeight, const std::uint8_t*, bool bPageIcon) override {
+        icons.push_back(std::to_string(nID) + " " + std::to_string(nWidth) + "x" +
+                        std::to_string(nHeight) + (bPageIcon ? " page" : ""));
+    }
+    CSize GetViewportSize() override { return viewport; }
+    int GetMenuBarHeight() override { return nMenuBar; }
+    double GetDevicePixelRatio() override { return fRatio; }
+    void SetFrameSize(int nWidth, int nHeight) override {
+        frameSizes.emplace_back(nWidth, nHeight);
+    }
+    void SetViewRect(const CRect& rect) override { viewRect = rect; }
+    void RequestPaint() override { ++nPaintRequests; }
+    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) override {
+        viewOps.assign(pOps, pOps + nOps);
+        viewBacking = CSize(nWidth, nHeight);
+    }
+    void ShowMessageBox(const std::string& text, const std::string& caption, UINT) override {
+        boxes.push_back(caption + "|" + text);
+    }
+    void ShowDialog(const std::string& json) override { dialogs.push_back(json); }
+    void PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,
+                   bool bPreview) override {
+        printOps.assign(pOps, pOps + nOps);
+        printExtent = extent;
+        nPrintDpi = nDpi;
+        bPrintPreview = bPreview;
+        ++nPrints;
+    }
+
+    CSize viewport{800, 600};
+    int nMenuBar = 26;
+    double fRatio = 1.0;
+    std::string strTitle, strMenu, strAccelerators;
+    std::vector<std::string> icons, boxes, dialogs;
+    std::vector<CSize> frameSizes;
+    CRect viewRect;
+    int nPaintRequests = 0;
+    std::vector<float> viewOps, printOps;
+    CSize viewBacking;
+    CRect printExtent;
+    int nPrintDpi = 0;
+    bool bPrintPreview = false;
+    int nPrints = 0;
+};
+
+class WebProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AfxSetResourceSet(&TressalineResources());
+        m_platform.SetOmittedCommands({ID_APP_EXIT, ID_FILE_PRINT_SETUP});
+    }
+    void TearDown() override {
+        AfxWinTerm();
+        AfxSetPlatform(nullptr);
+        AfxSetResourceSet(nullptr);
+    }
+    void Start() {
+        AfxSetPlatform(&m_platform);
+        theApp.m_strAppName.clear();
+        char szProgram[] = "tressaline";
+        char* argv[] = {szProgram, nullptr};
+        ASSERT_EQ(AfxWinMain(1, argv), 0);
+        ASSERT_NE(theApp.m_pMainWnd, nullptr);
+    }
+    CTressalineDoc* Doc() const {
+        return dynamic_cast<CTressalineDoc*>(theApp.m_pMainWnd->GetActiveDocument());
+    }
+    // Paints as the page's animation frame does, and returns the paint's operations.
+    std::vector<std::string> Paint() {
+        m_platform.PaintView();
+        return Lines(CCanvasDC::Describe(m_host.viewOps));
+    }
+
+    CRecordingWebHost m_host;
+    CWebPlatform m_platform{m_host};
+};
+
+TEST_F(WebProgramTest, TheMenuBarIsTheResourcesMenuWithoutExitAndPrintSetup) {
+    Start();
+    EXPECT_EQ(m_host.strMenu,
+              "[{\"text\":\"&File\",\"items\":[{\"id\":57600,\"text\":\"&New\\tCtrl+N\"},"
+              "{\"id\":0,\"text\":\"\"},{\"id\":57607,\"text\":\"&Print...\\tCtrl+P\"},"
+              "{\"id\":57609,\"text\":\"Print Pre&view\"}]},"
+              "{\"text\":\"&Size\",\"items\":[{\"id\":32775,\"text\":\"6x8\"},"
+              "{\"id\":32778,\"text\":\"9x12\"},{\"id\":32779,\"text\":\"12x16\"},"
+              "{\"id\":32780,\"text\":\"15x20\"},{\"id\":32781,\"text\":\"18x24\"},"
+              "{\"id\":32782,\"text\":\"21x28\"},{\"id\":32783,\"text\":\"24x32\"}]},"
+              "{\"text\":\"&Maze\",\"items\":[{\"id\":32776,\"text\":\"&Generate\"}]},"
+              "{\"text\":\"&Help\",\"items\":[{\"id\":32786,\"text\":\"&Instructions\"},"
+              "{\"id\":32785,\"text\":\"&Price\"},"
+              "{\"id\":57664,\"text\":\"&About Tressaline...\"}]}]");
+    EXPECT_NE(m_host.strAccelerators.find(
+                  "{\"key\":78,\"virt\":true,\"ctrl\":true,\"shift\":false,\"alt\":false,"
+                  "\"cmd\":57600}"),
+              std::string::npos);
+    EXPECT_EQ(m_host.strTitle, "Untitled - Tressaline");
+    EXPECT_EQ(m_host.icons, std::vector<std::string>{"128 32x32 page"});
+}
+
+TEST_F(WebProgramTest, TheSizeMenusCheckMarkComesFromTheDocumentsUpdateHandlers) {
+    Start();
+    auto checked = [&] {
+        const std::string state = m_platform.MenuState(1);
+        const std::size_t at = state.find("\"checked\":true");
+        return at == std::string::npos ? std::string()
+                                       : state.substr(state.rfind("\"id\":", at), 10);
+    };
+    EXPECT_EQ(checked(), "\"id\":32775");
+    EXPECT_NE(m_platform.MenuState(1).find("\"checkable\":true"), std::string::npos);
+    EXPECT_TRUE(m_platform.Command(ID_SIZE_15X20, false));
+    EXPECT_EQ(checked(), "\"id\":32780");
+    EXPECT_EQ(Doc()->m_nLevel, 5);
+    // Items without update handlers stay enabled and unchecked.
+    EXPECT_EQ(m_platform.MenuState(3),
+              "[{\"id\":32786,\"enabled\":true,\"checked\":false,\"checkable\":false},"
+              "{\"id\":32785,\"enabled\":true,\"checked\":false,\"checkable\":false},"
+              "{\"id\":57664,\"enabled\":true,\"checked\":false,\"checkable\":false}]");
+    EXPECT_EQ(m_platform.MenuState(4), "[]");
+}
+
+TEST_F(WebProgramTest, TheViewIsLaidOutAsTheDesktopLaysOutItsClientArea) {
+    // 392 x 346 under the menu bar: unit 4, the maze 320 x 240 at (36, 53).
+    m_host.viewport = CSize(392, 346 + 26);
+    Start();
+    EXPECT_EQ(m_host.viewRect, CRect(0, 26, 392, 372));
+    // The background is a group of one call: drawn as it is.
+    const std::vector<std::string> ops = Paint();
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[0], "Group -1 at 36,53 area -1,-1 321,241 length 6");
+    EXPECT_EQ(ops[1], "FillRect 36,53 320x240 #80FF80");
+    EXPECT_EQ(m_host.viewBacking, CSize(392, 346));
+
+    // At a device pixel ratio of 2 the same layout, twice as many pixels.
+    m_host.fRatio = 2.0;
+    m_platform.OnViewportChanged();
+    EXPECT_EQ(Paint().at(1), "FillRect 72,106 640x480 #80FF80");
+    EXPECT_EQ(m_host.viewBacking, CSize(784, 692));
+}
+
+TEST_F(WebProgramTest, AViewportSmallerThanTheFramesMinimumLeavesTheFrameAt300) {
+    Start();
+    m_host.frameSizes.clear();
+    m_host.viewport = CSize(250, 500);
+    m_platform.OnViewportChanged();
+    ASSERT_GE(m_host.frameSizes.size(), 2u);
+    EXPECT_EQ(m_host.frameSizes.front(), CSize(250, 500));
+    EXPECT_EQ(m_host.frameSizes.back(), CSize(300, 500));
+    EXPECT_EQ(m_host.viewRect, CRect(0, 26, 300, 500));
+    m_host.viewport = CSize(1000, 200);
+    m_platform.OnViewportChanged();
+    EXPECT_EQ(m_host.frameSizes.back(), CSize(1000, 300));
+}
+
+TEST_F(WebProgramTest, CommandsReachTheirHandlersAndUnhandledOnesReportSo) {
+    Start();
+    EXPECT_TRUE(m_platform.Command(ID_MAZE_GENERATE, false));
+    EXPECT_EQ(Doc()->m_aCell[2][2] & CELL_NORTH, CELL_NORTH);  // the entrance is open
+    EXPECT_TRUE(m_platform.Command(ID_FILE_NEW, true));
+    EXPECT_EQ(Doc()->m_aCell[2][2], CELL_EMPTY);
+    EXPECT_FALSE(m_platform.Command(ID_FILE_SAVE, true));
+    EXPECT_FALSE(m_platform.Command(ID_EDIT_COPY, true));
+    // The page's own start-up may take a command first.
+    std::vector<UINT> seen;
+    m_platform.SetCommandFilter([](UINT nID) { return nID == ID_MAZE_GENERATE ? TRUE : FALSE; });
+    m_platform.SetCommandObserver([&](UINT nID, BOOL) { seen.push_back(nID); });
+    EXPECT_TRUE(m_platform.Command(ID_MAZE_GENERATE, false));
+    EXPECT_EQ(Doc()->m_aCell[2][2], CELL_EMPTY);  // taken, not generated
+    EXPECT_EQ(seen, std::vector<UINT>{ID_MAZE_GENERATE});
+}
+
+TEST_F(WebProgramTest, HelpBoxesAndTheAboutBoxAreThePagesDialogsWithTheResourceTexts) {
+    Start();
+    EXPECT_TRUE(m_platform.Command(ID_HELP_INSTRUCTIONS, false));
+    ASSERT_EQ(m_host.boxes.size(), 1u);
+    EXPECT_EQ(m_host.boxes[0],
+              "Tressaline 1.0 Instructions|This is a maze-drawing program.\n\r"
+              "Use the Size menu to set the difficulty.\n\rClick on Maze-Generate to make a "
+              "maze.\n\rResize the window for a bigger view.");
+    EXPECT_TRUE(m_platform.Command(ID_HELP_PRICE, false));
+    EXPECT_TRUE(m_host.boxes.at(1).starts_with("Tressaline 1.0 Price|"));
+
+    EXPECT_TRUE(m_platform.Command(ID_APP_ABOUT, false));
+    ASSERT_EQ(m_host.dialogs.size(), 1u);
+    const std::string& about = m_host.dialogs[0];
+    EXPECT_TRUE(about.starts_with("{\"caption\":\"About Tressaline\",\"cx\":217,\"cy\":55,"));
+    EXPECT_NE(about.find("\"kind\":\"icon\",\"id\":-1,\"x\":11,\"y\":17"), std::string::npos);
+    EXPECT_NE(about.find("\"text\":\"Tressaline Version 1.0\""), std::string::npos);
+    EXPECT_NE(about.find("\"kind\":\"default\",\"id\":1,\"x\":178,\"y\":7,\"cx\":32,\"cy\":14,"
+                         "\"text\":\"OK\""),
+              std::string::npos);
+    EXPECT_EQ(m_host.icons.back(), "130 32x32");
+}
+
+TEST_F(WebProgramTest, PrintingDrawsOnePageOfTheScreenLayoutInHundredthsOfAnInch) {
+    m_host.viewport = CSize(392, 346 + 26);
+    Start();
+    ASSERT_TRUE(m_platform.Command(ID_MAZE_GENERATE, false));
+    ASSERT_TRUE(m_platform.Command(ID_FILE_PRINT, true));
+    ASSERT_EQ(m_host.nPrints, 1);
+    EXPECT_EQ(m_host.nPrintDpi, CWebPlatform::PRINT_DPI);
+    EXPECT_FALSE(m_host.bPrintPreview);
+    const std::vector<std::string> ops = Lines(CCanvasDC::Describe(m_host.printOps));
+    // The maze rectangle (36, 53) to (356, 293), in hundredths of an inch, at 3 pixels each.
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.front(), "FillRect 108,159 960x720 #80FF80");
+    // What the page touches: the maze, and where a wall ends at its edge at most the rest
+    // of the wall's last unit (1.5 pixels), half its pen (3 hundredths of an inch, 9 pixels
+    // wide) and a pixel of antialiasing beyond it.
+    const CRect maze(108, 159, 1068, 879);
+    const CRect& e = m_host.printExtent;
+    EXPECT_TRUE(e.left <= maze.left && e.top <= maze.top && e.right >= maze.right &&
+                e.bottom >= maze.bottom);
+    EXPECT_TRUE(e.left >= maze.left - 7 && e.top >= maze.top - 7 && e.right <= maze.right + 7 &&
+                e.bottom <= maze.bottom + 7)
+        << e.left << "," << e.top << " " << e.right << "," << e.bottom;
+
+    ASSERT_TRUE(m_platform.Command(ID_FILE_PRINT_PREVIEW, false));
+    EXPECT_EQ(m_host.nPrints, 2);
+    EXPECT_TRUE(m_host.bPrintPreview);
+    EXPECT_EQ(Lines(CCanvasDC::Describe(m_host.printOps)), ops);
+}
+
+}  // namespace
