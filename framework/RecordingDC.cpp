@@ -1,7 +1,10 @@
 #include "RecordingDC.h"
 
-#include <charconv>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 std::string Pt(int x, int y) {
@@ -135,12 +138,24 @@ std::string CRecordingDC::Number(double f) {
     if (f == 0) {
         return "0";  // and not "-0"
     }
-    // Fixed notation, never an exponent: the shortest digits that read back as f. The
-    // buffer holds the longest such number, that of the smallest double.
-    char buf[512];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("nan");
+    if (!std::isfinite(f)) {
+        return std::isnan(f) ? "nan" : f > 0 ? "inf" : "-inf";
+    }
+    // Fixed notation, never an exponent: the fewest decimals that read back as f. (Not
+    // std::to_chars, which some standard libraries lack for doubles.) The buffer holds the
+    // longest such number, that of the smallest double with all its 1074 decimals.
+    char buf[1100];
+    for (int nDecimals = 0;; ++nDecimals) {
+        const int n = std::snprintf(buf, sizeof buf, "%.*f", nDecimals, f);
+        if (n <= 0 || n >= static_cast<int>(sizeof buf) || nDecimals >= 1074 ||
+            std::strtod(buf, nullptr) == f) {
+            // The C library writes the locale's decimal point; a call's line always has '.'.
+            std::string strNumber(buf, n > 0 && n < static_cast<int>(sizeof buf) ? n : 0);
+            const char chPoint = *std::localeconv()->decimal_point;
+            std::replace(strNumber.begin(), strNumber.end(), chPoint, '.');
+            return strNumber;
+        }
+    }
 }
 
 std::string CRecordingDC::Describe(const XFORM& x) {
