@@ -344,11 +344,34 @@ void CWebPlatform::PaintView() {
         ~Reset() { p = nullptr; }
     } reset{m_pPaintDC};
     pWindow->pWnd->SendMessage(msg);
+    std::size_t nKeep = 0;
+    if (m_overlay) {
+        // The picture over the view's is drawn call by call, as DrawOverIn draws its parts,
+        // so that both give the same pixels.
+        nKeep = dc.GetOps().size();
+        dc.SetGroupKeys(nullptr);
+        m_overlay(&dc);
+    }
     // The backing store covers the canvas in device pixels.
     const CRect client = GetClientRect(m_hView);
     m_host.DrawView(dc.GetOps().data(), dc.GetOps().size(),
                     static_cast<int>(std::lround(client.Width() * fRatio)),
-                    static_cast<int>(std::lround(client.Height() * fRatio)));
+                    static_cast<int>(std::lround(client.Height() * fRatio)), nKeep);
+}
+
+void CWebPlatform::DrawOverIn(const std::vector<CRect>& rects,
+                              const std::function<void(CDC*)>& draw) {
+    if (m_bPaintRequested || !m_overlay || m_hView == nullptr || rects.empty()) {
+        return;
+    }
+    CCanvasDC dc(m_host.GetDevicePixelRatio());
+    draw(&dc);
+    std::vector<CRect> device;
+    device.reserve(rects.size());
+    for (const CRect& r : rects) {
+        device.push_back(dc.DeviceRect(r));
+    }
+    m_host.DrawOver(dc.GetOps().data(), dc.GetOps().size(), device);
 }
 
 void CWebPlatform::OnViewportChanged() {
@@ -360,6 +383,9 @@ void CWebPlatform::OnViewportChanged() {
     SendSize(m_hFrame);
     // A new device pixel ratio alone changes no size, yet the picture must be drawn again.
     Invalidate(m_hView, TRUE);
+    if (m_viewportObserver) {
+        m_viewportObserver();
+    }
 }
 
 BOOL CWebPlatform::Command(UINT nID, bool bFromKey) {
