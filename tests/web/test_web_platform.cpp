@@ -213,9 +213,16 @@ public:
     }
     void SetViewRect(const CRect& rect) override { viewRect = rect; }
     void RequestPaint() override { ++nPaintRequests; }
-    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) override {
+    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
+                  std::size_t nKeep) override {
         viewOps.assign(pOps, pOps + nOps);
         viewBacking = CSize(nWidth, nHeight);
+        nViewKeep = nKeep;
+    }
+    void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects) override {
+        overOps.assign(pOps, pOps + nOps);
+        overRects = rects;
+        ++nOvers;
     }
     void ShowMessageBox(const std::string& text, const std::string& caption, UINT) override {
         boxes.push_back(caption + "|" + text);
@@ -238,7 +245,10 @@ public:
     std::vector<CSize> frameSizes;
     CRect viewRect;
     int nPaintRequests = 0;
-    std::vector<float> viewOps, printOps;
+    std::vector<float> viewOps, printOps, overOps;
+    std::size_t nViewKeep = 0;
+    std::vector<CRect> overRects;
+    int nOvers = 0;
     CSize viewBacking;
     CRect printExtent;
     int nPrintDpi = 0;
