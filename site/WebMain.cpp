@@ -171,7 +171,7 @@ void Moved(CMazeWalker::EMove result, const std::vector<CPoint>& cells, int nBlo
     CPlayGame* pGame = g_pGame.get();
     if (pGame != nullptr && !cells.empty()) {
         g_platform.DrawOverIn(pGame->CellRects(cells),
-                              [&](CDC* pDC) { pGame->DrawCells(pDC, cells); });
+                              [&](CDC* pDC, std::size_t i) { pGame->DrawCells(pDC, {cells[i]}); });
     }
     switch (result) {
         case CMazeWalker::MOVE_FINISHED:

@@ -47,10 +47,12 @@ public:
     virtual void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
                           std::size_t nKeep) = 0;
     // Draws the picture over the view's again inside rects (device pixels of the canvas,
-    // right and bottom edges excluded): puts back what was kept aside there, then draws the
-    // operations, which touch nothing outside rects. Without a picture kept aside at the
-    // canvas's size, asks for a whole paint instead.
-    virtual void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects) = 0;
+    // right and bottom edges excluded): in each, puts back what was kept aside there, then
+    // draws its operations, clipped to it: those up to ends[i], from the previous one's end
+    // (from 0 for the first). Without a picture kept aside at the canvas's size, asks for a
+    // whole paint instead.
+    virtual void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                          const std::vector<std::size_t>& ends) = 0;
 
     // A modal box with one OK button; the page takes no other input while it is open.
     virtual void ShowMessageBox(const std::string& text, const std::string& caption,

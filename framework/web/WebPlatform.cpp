@@ -360,18 +360,21 @@ void CWebPlatform::PaintView() {
 }
 
 void CWebPlatform::DrawOverIn(const std::vector<CRect>& rects,
-                              const std::function<void(CDC*)>& draw) {
+                              const std::function<void(CDC*, std::size_t)>& draw) {
     if (m_bPaintRequested || !m_overlay || m_hView == nullptr || rects.empty()) {
         return;
     }
     CCanvasDC dc(m_host.GetDevicePixelRatio());
-    draw(&dc);
     std::vector<CRect> device;
+    std::vector<std::size_t> ends;
     device.reserve(rects.size());
-    for (const CRect& r : rects) {
-        device.push_back(dc.DeviceRect(r));
+    ends.reserve(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        draw(&dc, i);
+        device.push_back(dc.DeviceRect(rects[i]));
+        ends.push_back(dc.GetOps().size());
     }
-    m_host.DrawOver(dc.GetOps().data(), dc.GetOps().size(), device);
+    m_host.DrawOver(dc.GetOps().data(), dc.GetOps().size(), device, ends);
 }
 
 void CWebPlatform::OnViewportChanged() {

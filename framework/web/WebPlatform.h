@@ -53,10 +53,13 @@ public:
     // Setting it paints nothing: invalidate the view for that.
     void SetOverlay(std::function<void(CDC*)> overlay) { m_overlay = std::move(overlay); }
     // Draws the picture over the view's again inside rects of the view's client area only:
-    // the view's kept picture is put back there, then draw's calls are drawn, nothing of
-    // them outside rects. draw must draw there all that the overlay draws there. When a
-    // whole paint is on its way, or there is no overlay, nothing is drawn now.
-    void DrawOverIn(const std::vector<CRect>& rects, const std::function<void(CDC*)>& draw);
+    // in each rectangle, the view's kept picture is put back, then what draw(pDC, i) draws
+    // for rects[i] is drawn, clipped to it; draw must draw there all that the overlay draws
+    // there. One clip a rectangle, as the browser draws figures under a clip of one
+    // rectangle exactly as without it. When a whole paint is on its way, or there is no
+    // overlay, nothing is drawn now.
+    void DrawOverIn(const std::vector<CRect>& rects,
+                    const std::function<void(CDC*, std::size_t)>& draw);
 
     // IPlatform
     HWND CreateFrameWindow(CFrameWnd* pWnd, const CREATESTRUCT& cs, const CMenuRes* pMenu,

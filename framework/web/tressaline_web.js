@@ -462,10 +462,13 @@
       kctx.drawImage(canvas, 0, 0);
     }
 
-    // The picture over the view's drawn again inside rects (left, top, right, bottom in
-    // device pixels, four numbers each): the view's kept picture put back there, then ops
-    // drawn, clipped to them. Without a kept picture of the canvas's size, a whole paint.
-    drawOver(ops, rects) {
+    // The picture over the view's drawn again inside rectangles, parts[5 i] to parts[5 i + 4]
+    // each: left, top, right, bottom in device pixels and the end of its operations in ops
+    // (which start where the previous one's end). In each, the view's kept picture is put
+    // back, then its operations are drawn, clipped to it: a clip of one rectangle leaves
+    // every pixel inside as it would be without it, which one of several rectangles does
+    // not. Without a kept picture of the canvas's size, a whole paint.
+    drawOver(ops, parts) {
       const canvas = this.canvas;
       const kept = this.kept;
       if (!kept || kept.width !== canvas.width || kept.height !== canvas.height) {
@@ -474,21 +477,25 @@
       }
       const start = performance.now();
       const ctx = this.ctx;
-      ctx.save();
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.beginPath();
-      for (let i = 0; i + 3 < rects.length; i += 4) {
-        const l = Math.max(0, rects[i]);
-        const t = Math.max(0, rects[i + 1]);
-        const r = Math.min(canvas.width, rects[i + 2]);
-        const b = Math.min(canvas.height, rects[i + 3]);
-        if (r <= l || b <= t) continue;
-        ctx.drawImage(kept, l, t, r - l, b - t, l, t, r - l, b - t);
-        ctx.rect(l, t, r - l, b - t);
+      let from = 0;
+      for (let i = 0; i + 4 < parts.length; i += 5) {
+        const l = Math.max(0, parts[i]);
+        const t = Math.max(0, parts[i + 1]);
+        const r = Math.min(canvas.width, parts[i + 2]);
+        const b = Math.min(canvas.height, parts[i + 3]);
+        const to = Math.min(ops.length, parts[i + 4]);
+        if (r > l && b > t) {
+          ctx.drawImage(kept, l, t, r - l, b - t, l, t, r - l, b - t);
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(l, t, r - l, b - t);
+          ctx.clip();
+          play(ctx, ops, from, to, null);
+          ctx.restore();
+        }
+        from = to;
       }
-      ctx.clip();
-      play(ctx, ops, 0, ops.length, null);
-      ctx.restore();
       this.lastOverMs = performance.now() - start;
       this.overCount += 1;
     }

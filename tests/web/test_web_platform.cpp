@@ -221,9 +221,11 @@ public:
         viewBacking = CSize(nWidth, nHeight);
         nViewKeep = nKeep;
     }
-    void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects) override {
+    void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                  const std::vector<std::size_t>& ends) override {
         overOps.assign(pOps, pOps + nOps);
         overRects = rects;
+        overEnds = ends;
         ++nOvers;
     }
     void ShowMessageBox(const std::string& text, const std::string& caption, UINT) override {
@@ -250,6 +252,7 @@ public:
     std::vector<float> viewOps, printOps, overOps;
     std::size_t nViewKeep = 0;
     std::vector<CRect> overRects;
+    std::vector<std::size_t> overEnds;
     int nOvers = 0;
     CSize viewBacking;
     CRect printExtent;
@@ -469,19 +472,25 @@ TEST_F(WebProgramTest, APaintKeepsTheViewsPictureAsideWhileAPictureIsDrawnOverIt
 TEST_F(WebProgramTest, PartsOverTheViewAreDrawnInTheirRectanglesOnly) {
     m_host.fRatio = 1.5;
     Start();
-    auto fill = [](CDC* pDC) { pDC->FillSolidRect(11, 11, 10, 10, RGB(255, 0, 0)); };
+    // Each rectangle's part: a fill in it, 6 numbers.
+    auto part = [](CDC* pDC, std::size_t i) {
+        const int x = i == 0 ? 10 : 11;
+        pDC->FillSolidRect(x, x, 10, 10, RGB(255, 0, 0));
+    };
     const std::vector<CRect> rects = {CRect(10, 10, 20, 20), CRect(11, 11, 21, 21)};
-    m_platform.SetOverlay(fill);
-    m_platform.DrawOverIn(rects, fill);
+    m_platform.SetOverlay([&](CDC* pDC) { part(pDC, 0), part(pDC, 1); });
+    m_platform.DrawOverIn(rects, part);
     EXPECT_EQ(m_host.nOvers, 0) << "a whole paint was on its way";
     Paint();
-    m_platform.DrawOverIn(rects, fill);
+    m_platform.DrawOverIn(rects, part);
     ASSERT_EQ(m_host.nOvers, 1);
     EXPECT_EQ(m_host.overRects, (std::vector<CRect>{CRect(15, 15, 30, 30), CRect(17, 17, 32, 32)}));
-    EXPECT_EQ(Lines(CCanvasDC::Describe(m_host.overOps)),
-              std::vector<std::string>{"FillRect 17,17 15x15 #FF0000"});
+    EXPECT_EQ(m_host.overEnds, (std::vector<std::size_t>{6, 12}));
+    EXPECT_EQ(
+        Lines(CCanvasDC::Describe(m_host.overOps)),
+        (std::vector<std::string>{"FillRect 15,15 15x15 #FF0000", "FillRect 17,17 15x15 #FF0000"}));
     m_platform.SetOverlay(nullptr);
-    m_platform.DrawOverIn(rects, fill);
+    m_platform.DrawOverIn(rects, part);
     EXPECT_EQ(m_host.nOvers, 1);
 }
 
