@@ -819,6 +819,17 @@
         });
       };
       global.addEventListener('resize', resized);
+      // The menu row's lines change with what fits in them: the view is laid out again under
+      // it.
+      if (typeof ResizeObserver === 'function') {
+        let rowHeight = this.menuRow.offsetHeight;
+        new ResizeObserver(() => {
+          if (this.menuRow.offsetHeight !== rowHeight) {
+            rowHeight = this.menuRow.offsetHeight;
+            resized();
+          }
+        }).observe(this.menuRow);
+      }
       // A new device pixel ratio (a zoom, another screen) draws the canvas again.
       const watchRatio = () => {
         const query = global.matchMedia('(resolution: ' + (global.devicePixelRatio || 1) + 'dppx)');

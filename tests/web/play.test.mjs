@@ -472,6 +472,27 @@ describe('playing the maze', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+  it('on a phone the play commands take a line of their own under the menu bar', async () => {
+    const { page, errors, context } = await openPage(browser, site.url, MAZE,
+                                                     { viewport: [360, 640], touch: true });
+    const shown = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const row = box(document.querySelector('.menu-row'));
+      return {
+        row: [row.height, Math.round(box(document.querySelector('canvas.view')).top)],
+        buttons: [...document.querySelectorAll('.play-bar button')].map((b) => {
+          const r = box(b);
+          return r.left >= 0 && r.right <= innerWidth && r.top >= 39 && r.bottom <= row.bottom;
+        }),
+      };
+    });
+    assert.deepEqual(shown, { row: [79, 79], buttons: [true, true, true] });
+    // Play by touch: a tap on Play.
+    await page.tap('#play-start');
+    assert.equal((await state(page)).trail, 1);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
 
 describe('drawing a move', () => {
