@@ -283,27 +283,31 @@ EMSCRIPTEN_KEEPALIVE int tressaline_play_undo() {
     return bDone ? 1 : 0;
 }
 
-// Whether the client point (CSS pixels of the canvas) lies on the marker, where a drag
-// starts; 2 when it lies on a cell of the trail before the marker's, which a tap goes back
-// to; 0 otherwise.
+// What lies at a client point (CSS pixels of the canvas): 1 the marker, where a drag
+// starts; 2 a cell of the trail before the marker's, which a tap goes back to; 3 such a cell
+// near the marker, which a drag or a tap may mean; 0 nothing of the game.
 EMSCRIPTEN_KEEPALIVE int tressaline_play_hit(int x, int y) {
     CPlayGame* pGame = Game();
     if (pGame == nullptr || pGame->GetWalk().IsFinished()) {
         return 0;
     }
-    if (pGame->IsOnMarker(CPoint(x, y), kMarkerReach)) {
+    const CPoint point(x, y);
+    const CMazePlace& at = pGame->GetWalk().GetPlace();
+    CPoint cell;
+    const BOOL bInMaze = pGame->CellFromPoint(point, cell);
+    if (bInMaze && cell.x == at.nCol && cell.y == at.nRow) {
         return 1;
     }
-    CPoint cell;
-    if (pGame->CellFromPoint(CPoint(x, y), cell)) {
+    const BOOL bNear = pGame->IsOnMarker(point, kMarkerReach);
+    if (bInMaze) {
         const std::vector<CMazePlace>& trail = pGame->GetWalk().GetTrail();
         for (std::size_t i = 0; i + 1 < trail.size(); ++i) {
             if (trail[i].nCol == cell.x && trail[i].nRow == cell.y) {
-                return 2;
+                return bNear ? 3 : 2;
             }
         }
     }
-    return 0;
+    return bNear ? 1 : 0;
 }
 
 // A drag's pointer at a client point: the marker goes toward its cell as far as the

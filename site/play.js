@@ -368,14 +368,23 @@
         this.drag = { id: e.pointerId };
         this.canvas.setPointerCapture(e.pointerId);
         e.preventDefault();
-      } else if (hit === 2) {
-        this.tap = { id: e.pointerId, x, y };
+      } else if (hit === 2 || hit === 3) {
+        // Near the marker a press on the trail is a drag once it moves, else a tap.
+        this.tap = { id: e.pointerId, x, y, mayDrag: hit === 3 };
+        if (hit === 3) this.canvas.setPointerCapture(e.pointerId);
       }
     }
 
     onPointerMove(e) {
-      if (!this.drag || e.pointerId !== this.drag.id || !this.state) return;
+      if (!this.state) return;
       const [x, y] = this.point(e);
+      const tap = this.tap;
+      if (tap && tap.mayDrag && e.pointerId === tap.id &&
+          (Math.abs(x - tap.x) > TAP_SLOP || Math.abs(y - tap.y) > TAP_SLOP)) {
+        this.tap = null;
+        this.drag = { id: e.pointerId };
+      }
+      if (!this.drag || e.pointerId !== this.drag.id) return;
       global.TressalineWebHost.timed('tressaline-move', () => this.call('tressaline_play_drag', x, y));
       if (this.state && this.state.finished) this.drag = null;
     }

@@ -365,6 +365,35 @@ describe('playing the maze', () => {
     await context.close();
   });
 
+  // Cells of 20 pixels: the cell before the marker's lies within a finger's reach of it.
+  it('on small cells a tap beside the marker goes back, and a drag from there leads it', async () => {
+    const { page, errors, context } = await play(browser, '?size=24x32&seed=7');
+    const way = await wayOf(page);
+    for (const d of way.slice(0, 3)) await page.keyboard.press(ARROWS[d]);
+    const s3 = await state(page);
+    assert.equal(s3.cell[2], 20);
+    // The centre of the cell one step back along the way.
+    const [bx, by] = STEP[OPPOSITE[way[2]]];
+    const back = [s3.cell[0] + 10 + 20 * bx, s3.cell[1] + 10 + 20 * by];
+    const [px, py] = await pagePoint(page, back);
+    await page.mouse.click(px, py);
+    let s = await state(page);
+    assert.deepEqual([s.trail, s.row, s.col], [3, s3.row + by, s3.col + bx]);
+    // A press in the cell just left, beside the marker and off the trail now, starts a drag:
+    // two cells on along the way take the marker there.
+    const [nx, ny] = STEP[way[2]];
+    const [qx, qy] = await pagePoint(page, [back[0] + 20 * nx, back[1] + 20 * ny]);
+    await page.mouse.move(qx, qy);
+    await page.mouse.down();
+    const [fx, fy] = STEP[way[3]];
+    await page.mouse.move(qx + 20 * fx, qy + 20 * fy, { steps: 6 });
+    await page.mouse.up();
+    s = await state(page);
+    assert.equal(s.trail, 5, JSON.stringify(s));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('a finger drags the marker as the mouse does', async () => {
     const { page, errors, context } = await play(browser, MAZE, { touch: true });
     const s0 = await state(page);
