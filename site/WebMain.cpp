@@ -1,8 +1,10 @@
 // The web page's start-up: the program's resources and classes on the web platform, and
 // what a page adds to the desktop program: links that name a maze by its size and seed, the
-// seed of every maze shown, and the last size chosen, kept by the browser.
+// seed of every maze shown, the last size chosen, kept by the browser, and games played on
+// the maze shown.
 #include <emscripten.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -14,7 +16,9 @@
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"
+#include "site/PlayGame.h"
 #include "tools/render/MazeSize.h"
+#include "view/TressalineView.h"
 
 namespace {
 // The size of a page that names none and has none kept: the desktop program's first size.
@@ -31,6 +35,12 @@ CTressalineDoc* Document() {
     CWinApp* pApp = AfxGetApp();
     CFrameWnd* pFrame = pApp != nullptr ? pApp->m_pMainWnd : nullptr;
     return pFrame != nullptr ? dynamic_cast<CTressalineDoc*>(pFrame->GetActiveDocument()) : nullptr;
+}
+
+CTressalineView* View() {
+    CWinApp* pApp = AfxGetApp();
+    CFrameWnd* pFrame = pApp != nullptr ? pApp->m_pMainWnd : nullptr;
+    return pFrame != nullptr ? dynamic_cast<CTressalineView*>(pFrame->GetActiveView()) : nullptr;
 }
 
 CMazeSize SizeOf(const CTressalineDoc& doc) {
@@ -100,6 +110,81 @@ bool IsSizeCommand(UINT nID) {
             return false;
     }
 }
+
+// ---- a game ---------------------------------------------------------------------------------
+
+// The game on the maze shown, if one is on, and the view's client size and the device pixel
+// ratio it started at: a game ends when either changes, as when the maze changes.
+std::unique_ptr<CPlayGame> g_pGame;
+CRect g_gameClient;
+double g_fGameRatio = 0;
+
+// A finger is wider than a small cell: a drag starts this near the marker, in CSS pixels.
+constexpr int kMarkerReach = 22;
+
+// clang-format off
+EM_JS(void, site_play_changed, (const char* event, const char* state, int blocked), {
+    if (Module.onPlayChanged) {
+        Module.onPlayChanged(UTF8ToString(event), JSON.parse(UTF8ToString(state)), blocked);
+    }
+});
+EM_JS(double, site_device_pixel_ratio, (), { return Module.webHost.devicePixelRatio(); });
+// clang-format on
+
+void TellPlay(const char* pszEvent, int nBlocked = -1) {
+    const std::string state = g_pGame ? g_pGame->Describe() : std::string("null");
+    site_play_changed(pszEvent, state.c_str(), nBlocked);
+}
+
+CRect ViewClient() {
+    CRect client;
+    if (CTressalineView* pView = View()) {
+        pView->GetClientRect(&client);
+    }
+    return client;
+}
+
+// Ends the game, if one is on: the view is drawn again without it. pszWhy says why, for
+// the page: "stopped", "maze" (the maze changed) or "resized".
+void EndGame(const char* pszWhy) {
+    if (!g_pGame) {
+        return;
+    }
+    g_pGame.reset();
+    g_platform.SetOverlay(nullptr);
+    if (CTressalineView* pView = View()) {
+        pView->Invalidate(TRUE);
+    }
+    TellPlay(pszWhy);
+}
+
+// The game, when one is on and still on its maze; a game whose maze has gone ends here.
+CPlayGame* Game() {
+    if (g_pGame && !g_pGame->IsOnItsMaze()) {
+        EndGame("maze");
+    }
+    return g_pGame.get();
+}
+
+// After a move: the cells it changed drawn again, and the page told.
+void Moved(CMazeWalker::EMove result, const std::vector<CPoint>& cells, int nBlocked) {
+    CPlayGame* pGame = g_pGame.get();
+    if (pGame != nullptr && !cells.empty()) {
+        g_platform.DrawOverIn(pGame->CellRects(cells),
+                              [&](CDC* pDC, std::size_t i) { pGame->DrawCells(pDC, {cells[i]}); });
+    }
+    switch (result) {
+        case CMazeWalker::MOVE_FINISHED:
+            TellPlay("finished");
+            break;
+        case CMazeWalker::MOVE_BLOCKED:
+            TellPlay(cells.empty() ? "blocked" : "moved", nBlocked);
+            break;
+        default:
+            TellPlay("moved");
+            break;
+    }
+}
 }  // namespace
 
 extern "C" {
@@ -139,6 +224,152 @@ EMSCRIPTEN_KEEPALIVE const char* tressaline_site_open(const char* pszSize, const
 }
 }
 
+// ---- the page's play commands ----------------------------------------------------------------
+// Each tells the page what changed through Module.onPlayChanged(event, state, blocked):
+// event "started", "moved", "blocked" (blocked: the direction tried), "finished", "way" or
+// the reason a game ended ("stopped", "maze", "resized"); state as CPlayGame::Describe, or
+// null when no game is on.
+extern "C" {
+// Starts a game on the maze shown, the marker at the entrance (a game on already starts
+// again). 0 when there is no maze to play.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_start() {
+    EndGame("stopped");
+    CTressalineView* pView = View();
+    g_pGame = CPlayGame::Start(pView);
+    if (!g_pGame) {
+        TellPlay("none");
+        return 0;
+    }
+    g_gameClient = ViewClient();
+    g_fGameRatio = site_device_pixel_ratio();
+    g_platform.SetOverlay([](CDC* pDC) {
+        if (g_pGame) {
+            g_pGame->Draw(pDC);
+        }
+    });
+    pView->Invalidate(TRUE);
+    TellPlay("started");
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void tressaline_play_end() {
+    EndGame("stopped");
+}
+
+// One move in direction d (0 east, 1 north, 2 west, 3 south): the walker's result (0 a step,
+// 1 a step back, 2 blocked, 3 finished), or -1 with no game on.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_move(int d) {
+    CPlayGame* pGame = Game();
+    if (pGame == nullptr) {
+        return -1;
+    }
+    std::vector<CPoint> cells;
+    const CMazeWalker::EMove result = pGame->Move(d, cells);
+    Moved(result, cells, d);
+    return result;
+}
+
+// Takes the last step back: 1 when it did.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_undo() {
+    CPlayGame* pGame = Game();
+    if (pGame == nullptr) {
+        return 0;
+    }
+    std::vector<CPoint> cells;
+    const BOOL bDone = pGame->Undo(cells);
+    if (bDone) {
+        Moved(CMazeWalker::MOVE_BACK, cells, -1);
+    }
+    return bDone ? 1 : 0;
+}
+
+// What lies at a client point (CSS pixels of the canvas): 1 the marker, where a drag
+// starts; 2 a cell of the trail before the marker's, which a tap goes back to; 3 such a cell
+// near the marker, which a drag or a tap may mean; 0 nothing of the game.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_hit(int x, int y) {
+    CPlayGame* pGame = Game();
+    if (pGame == nullptr || pGame->GetWalk().IsFinished()) {
+        return 0;
+    }
+    const CPoint point(x, y);
+    const CMazePlace& at = pGame->GetWalk().GetPlace();
+    CPoint cell;
+    const BOOL bInMaze = pGame->CellFromPoint(point, cell);
+    if (bInMaze && cell.x == at.nCol && cell.y == at.nRow) {
+        return 1;
+    }
+    const BOOL bNear = pGame->IsOnMarker(point, kMarkerReach);
+    if (bInMaze) {
+        const std::vector<CMazePlace>& trail = pGame->GetWalk().GetTrail();
+        for (std::size_t i = 0; i + 1 < trail.size(); ++i) {
+            if (trail[i].nCol == cell.x && trail[i].nRow == cell.y) {
+                return bNear ? 3 : 2;
+            }
+        }
+    }
+    return bNear ? 1 : 0;
+}
+
+// A drag's pointer at a client point: the marker goes toward its cell as far as the
+// passages lead. The walker's result of the last move, -1 outside the maze or no game.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_drag(int x, int y) {
+    CPlayGame* pGame = Game();
+    CPoint cell;
+    if (pGame == nullptr || !pGame->CellFromPoint(CPoint(x, y), cell)) {
+        return -1;
+    }
+    // The cell that a wall last kept the drag from: the pointer moving on inside it is told
+    // of once.
+    static CPoint s_blockedAt(-1, -1);
+    std::vector<CPoint> cells;
+    int nBlocked = -1;
+    const CMazeWalker::EMove result = pGame->MoveToward(cell, cells, nBlocked);
+    const bool bToldAlready = cells.empty() && cell == s_blockedAt;
+    s_blockedAt = nBlocked >= 0 ? cell : CPoint(-1, -1);
+    if ((!cells.empty() || nBlocked >= 0) && !bToldAlready) {
+        Moved(result, cells, nBlocked);
+    }
+    return result;
+}
+
+// A tap at a client point: back along the trail to its cell. 1 when the marker went back.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_tap(int x, int y) {
+    CPlayGame* pGame = Game();
+    CPoint cell;
+    if (pGame == nullptr || !pGame->CellFromPoint(CPoint(x, y), cell)) {
+        return 0;
+    }
+    std::vector<CPoint> cells;
+    if (!pGame->GoBackToCell(cell, cells)) {
+        return 0;
+    }
+    Moved(CMazeWalker::MOVE_BACK, cells, -1);
+    return 1;
+}
+
+// Shows the solver's way (bShow 1) or hides it again: the whole picture is drawn again.
+EMSCRIPTEN_KEEPALIVE int tressaline_play_show_way(int bShow) {
+    CPlayGame* pGame = Game();
+    if (pGame == nullptr) {
+        return 0;
+    }
+    pGame->ShowWay(bShow != 0);
+    if (CTressalineView* pView = View()) {
+        pView->Invalidate(TRUE);
+    }
+    TellPlay("way");
+    return 1;
+}
+
+// The game as CPlayGame::Describe tells it, or "null"; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tressaline_play_state() {
+    static std::string s_state;
+    CPlayGame* pGame = Game();
+    s_state = pGame != nullptr ? pGame->Describe() : "null";
+    return s_state.c_str();
+}
+}
+
 int main() {
     AfxSetResourceSet(&TressalineResources());
     // Exit has no meaning on a page, which its browser closes; Print Setup is part of the
@@ -160,7 +391,17 @@ int main() {
         if (bHandled && (nID == ID_FILE_NEW || IsSizeCommand(nID))) {
             g_bHasSeed = false;  // the grid is empty now
         }
+        // A command that changed the maze (a new one, a new size, an empty grid, a dig)
+        // ends the game on it.
+        Game();
         Report();
+    });
+    // Resizing ends the game: its cells are no longer where the player saw them.
+    g_platform.SetViewportObserver([] {
+        if (g_pGame &&
+            (ViewClient() != g_gameClient || site_device_pixel_ratio() != g_fGameRatio)) {
+            EndGame("resized");
+        }
     });
     AfxSetPlatform(&g_platform);
     CBrowserHost::AttachPlatform(&g_platform);

@@ -60,10 +60,14 @@
   const host = new window.TressalineWebHost(frame);
   mazeName.textContent = 'Loading\u2026';
   let failed = false;
+  // The maze shown, and the game on it (play.js).
+  let shown = null;
+  let play = null;
   const moduleArg = {
     webHost: host,
     // The document changed: a new maze, an empty grid or a new size.
     onMazeChanged(size, seed) {
+      shown = { size, seed };
       mazeName.textContent = seed === null ? size + ', empty' : size + ', seed ' + seed;
       const url = new URL(window.location.href);
       url.search = '';
@@ -71,6 +75,10 @@
       if (seed !== null) url.searchParams.set('seed', String(seed));
       window.history.replaceState(null, '', url.href);
       keepSize(size);
+    },
+    // A game started, moved, finished or ended.
+    onPlayChanged(event, state, blocked) {
+      if (play) play.changed(event, state, blocked);
     },
     onAbort(what) {
       failed = true;
@@ -94,8 +102,9 @@
     const message = module.ccall('tressaline_site_open', 'string', ['string', 'string', 'string'],
                                  [linkValue(params, 'size'), linkValue(params, 'seed'), keptSize()]);
     if (message) showNotice(message);
+    play = new window.TressalinePlay(host, module, () => shown);
     // For the page's tests and measurements.
-    window.tressaline = { host, module };
+    window.tressaline = { host, module, play };
     window.tressalineReady = true;
     document.dispatchEvent(new CustomEvent('tressaline-ready'));
   }

@@ -109,24 +109,27 @@ private:
 };
 
 // The walk's tools at nUnit logical units per tenth of a cell, all made before anything is
-// drawn: the trail's pen, the marker's null pen and its brush, and the brush of the disc
-// inside a marker that stands beneath a crossing.
+// drawn: the trail's pen, the way's pen of the same width, the marker's null pen and its
+// brush, and the brush of the disc inside a marker that stands beneath a crossing.
 class CWalkTools {
 public:
     CWalkTools(int u, const CMazePlace& place)
         : m_trail(PS_SOLID, 2 * CTrailSize(u).nHalf + 1, CPlayPainter::TRAIL),
+          m_way(PS_SOLID, 2 * CTrailSize(u).nHalf + 1, CPlayPainter::WAY),
           m_marker(PS_NULL, 0, CPlayPainter::MARKER),
           m_markerBrush(CPlayPainter::MARKER),
           m_innerBrush(place.nLayer == CMazeWalker::LAYER_UNDER ? CPlayPainter::TRAIL_UNDER
                                                                 : CPlayPainter::MARKER) {}
 
     CPen* Trail() { return &m_trail; }
+    CPen* Way() { return &m_way; }
     CPen* Marker() { return &m_marker; }
     CBrush* MarkerBrush() { return &m_markerBrush; }
     CBrush* InnerBrush() { return &m_innerBrush; }
 
 private:
     CPen m_trail;
+    CPen m_way;
     CPen m_marker;
     CBrush m_markerBrush;
     CBrush m_innerBrush;
@@ -140,12 +143,14 @@ CPoint CellCorner(const CTressalineView::CLayout& layout, int nCol, int nRow) {
 
 }  // namespace
 
-CPlayPainter::CPiece CPlayPainter::PieceAt(const std::vector<CMazePlace>& trail, std::size_t i) {
+CPlayPainter::CPiece CPlayPainter::PieceAt(const std::vector<CMazePlace>& trail, std::size_t i,
+                                           BOOL bToExit) {
     CPiece piece;
     piece.place = trail[i];
-    // The trail comes in through the entrance, in the first cell's north side.
+    // The trail comes in through the entrance, in the first cell's north side, and a way
+    // leaves through the exit, in the last cell's south side.
     piece.nIn = i == 0 ? kNorth : Toward(trail[i], trail[i - 1]);
-    piece.nOut = i + 1 < trail.size() ? Toward(trail[i], trail[i + 1]) : -1;
+    piece.nOut = i + 1 < trail.size() ? Toward(trail[i], trail[i + 1]) : bToExit ? kSouth : -1;
     return piece;
 }
 
@@ -164,8 +169,8 @@ CPoint CPlayPainter::MarkerOffset(const CMazePlace& place, int u) const {
     return CPoint(5 * u, 5 * u);
 }
 
-void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
-                             const CPiece& piece) const {
+void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout, const CPiece& piece,
+                             COLORREF clrOver, COLORREF clrUnder) const {
     const int u = layout.nUnit;
     const CTrailSize size(u);
     const int k = size.nHalf;
@@ -184,10 +189,10 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
         // the trail shows north and south of them.
         const int ku = size.nHalfUnder;
         if (has(kNorth)) {
-            f.Fill(5 * u - ku, 0, 2 * ku + 1, u - 1, TRAIL_UNDER);
+            f.Fill(5 * u - ku, 0, 2 * ku + 1, u - 1, clrUnder);
         }
         if (has(kSouth)) {
-            f.Fill(5 * u - ku, 5 * u + 2, 2 * ku + 1, 5 * u - 2, TRAIL_UNDER);
+            f.Fill(5 * u - ku, 5 * u + 2, 2 * ku + 1, 5 * u - 2, clrUnder);
         }
         return;
     }
@@ -196,16 +201,16 @@ void CPlayPainter::DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout,
     auto band = [&](int d, int nLength) {
         switch (d) {
             case kNorth:
-                f.Fill(5 * u - k, 0, w, nLength, TRAIL);
+                f.Fill(5 * u - k, 0, w, nLength, clrOver);
                 break;
             case kSouth:
-                f.Fill(5 * u - k, 10 * u - nLength, w, nLength, TRAIL);
+                f.Fill(5 * u - k, 10 * u - nLength, w, nLength, clrOver);
                 break;
             case kWest:
-                f.Fill(0, 5 * u - k, nLength, w, TRAIL);
+                f.Fill(0, 5 * u - k, nLength, w, clrOver);
                 break;
             case kEast:
-                f.Fill(10 * u - nLength, 5 * u - k, nLength, w, TRAIL);
+                f.Fill(10 * u - nLength, 5 * u - k, nLength, w, clrOver);
                 break;
             default:
                 break;
@@ -303,55 +308,50 @@ void CPlayPainter::DrawMarker(CDC* pDC, const CTressalineView::CLayout& layout,
     }
 }
 
-void CPlayPainter::DrawAll(CDC* pDC, const CMazeWalker& walk) const {
+void CPlayPainter::DrawTrail(CDC* pDC, const CTressalineView::CLayout& layout,
+                             const std::vector<CMazePlace>& trail, BOOL bToExit, CPoint cell,
+                             CPen* pPen, COLORREF clrOver, COLORREF clrUnder) const {
+    // The pen is selected only for a cell that has pieces of the trail.
+    std::optional<CToolSelection> selection;
+    for (std::size_t i = 0; i < trail.size(); ++i) {
+        if (cell.x < 0 || (trail[i].nCol == cell.x && trail[i].nRow == cell.y)) {
+            if (!selection) {
+                selection.emplace(pDC, pPen, nullptr);
+            }
+            DrawPiece(pDC, layout, PieceAt(trail, i, bToExit), clrOver, clrUnder);
+        }
+    }
+}
+
+void CPlayPainter::DrawAll(CDC* pDC, const CMazeWalker& walk,
+                           const std::vector<CMazePlace>* pWay) const {
     const std::vector<CMazePlace>& trail = walk.GetTrail();
     const CTressalineView::CLayout layout = m_pView->GetLayout(pDC->IsPrinting());
     if (layout.nUnit < 1 || trail.empty()) {
         return;
     }
     CWalkTools tools(layout.nUnit, walk.GetPlace());
-    {
-        const CToolSelection selection(pDC, tools.Trail(), nullptr);
-        for (std::size_t i = 0; i < trail.size(); ++i) {
-            DrawPiece(pDC, layout, PieceAt(trail, i));
-        }
+    const CPoint all(-1, -1);
+    if (pWay != nullptr) {
+        DrawTrail(pDC, layout, *pWay, TRUE, all, tools.Way(), WAY, WAY_UNDER);
     }
+    DrawTrail(pDC, layout, trail, FALSE, all, tools.Trail(), TRAIL, TRAIL_UNDER);
     DrawMarker(pDC, layout, walk.GetPlace(), tools.Marker(), tools.MarkerBrush(),
                tools.InnerBrush());
 }
 
-void CPlayPainter::DrawWalkIn(CDC* pDC, const CTressalineView::CLayout& layout,
-                              const CMazeWalker& walk, CPoint cell, CPen* pTrail, CPen* pMarker,
-                              CBrush* pMarkerBrush, CBrush* pInner) const {
-    const std::vector<CMazePlace>& trail = walk.GetTrail();
-    // The trail's pen is selected only for a cell that has pieces of it.
-    std::optional<CToolSelection> selection;
-    for (std::size_t i = 0; i < trail.size(); ++i) {
-        if (trail[i].nCol == cell.x && trail[i].nRow == cell.y) {
-            if (!selection) {
-                selection.emplace(pDC, pTrail, nullptr);
-            }
-            DrawPiece(pDC, layout, PieceAt(trail, i));
-        }
-    }
-    selection.reset();
-    if (!trail.empty() && walk.GetPlace().nCol == cell.x && walk.GetPlace().nRow == cell.y) {
-        DrawMarker(pDC, layout, walk.GetPlace(), pMarker, pMarkerBrush, pInner);
-    }
+void CPlayPainter::DrawCells(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
+                             const std::vector<CMazePlace>* pWay) const {
+    DrawEach(pDC, walk, cells, pWay, TRUE);
 }
 
-void CPlayPainter::DrawCells(CDC* pDC, const CMazeWalker& walk,
-                             const std::vector<CPoint>& cells) const {
-    DrawEach(pDC, walk, cells, TRUE);
-}
-
-void CPlayPainter::DrawWalk(CDC* pDC, const CMazeWalker& walk,
-                            const std::vector<CPoint>& cells) const {
-    DrawEach(pDC, walk, cells, FALSE);
+void CPlayPainter::DrawWalk(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
+                            const std::vector<CMazePlace>* pWay) const {
+    DrawEach(pDC, walk, cells, pWay, FALSE);
 }
 
 void CPlayPainter::DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
-                            BOOL bMaze) const {
+                            const std::vector<CMazePlace>* pWay, BOOL bMaze) const {
     const CTressalineDoc* pDoc = m_pView->GetDocument();
     const CTressalineView::CLayout layout = m_pView->GetLayout(pDC->IsPrinting());
     const int u = layout.nUnit;
@@ -360,6 +360,7 @@ void CPlayPainter::DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector
     if (u < 1) {
         return;
     }
+    const std::vector<CMazePlace>& trail = walk.GetTrail();
     for (const CPoint& cell : cells) {
         if (!CMazeWalker::IsInterior(*pDoc, cell.x, cell.y)) {
             continue;
@@ -371,8 +372,14 @@ void CPlayPainter::DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector
             m_pView->DrawCell(pDC, corner.x, corner.y, pDoc->m_aCell[cell.y][cell.x], u,
                               layout.nSign);
         }
-        DrawWalkIn(pDC, layout, walk, cell, tools.Trail(), tools.Marker(), tools.MarkerBrush(),
-                   tools.InnerBrush());
+        if (pWay != nullptr) {
+            DrawTrail(pDC, layout, *pWay, TRUE, cell, tools.Way(), WAY, WAY_UNDER);
+        }
+        DrawTrail(pDC, layout, trail, FALSE, cell, tools.Trail(), TRAIL, TRAIL_UNDER);
+        if (!trail.empty() && walk.GetPlace().nCol == cell.x && walk.GetPlace().nRow == cell.y) {
+            DrawMarker(pDC, layout, walk.GetPlace(), tools.Marker(), tools.MarkerBrush(),
+                       tools.InnerBrush());
+        }
     }
 }
 

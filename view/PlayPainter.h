@@ -16,6 +16,9 @@
 // Beneath a crossing the trail is drawn only where the passage beneath shows: north of the
 // arch and south of it, thinner and lighter than along the other passages; over the arch
 // it follows the arch's middle.
+//
+// The solver's way, when a game shows it, is drawn by the same pieces in the answer key's
+// reds, beneath the trail: where the walk has kept to the way the trail covers it.
 #pragma once
 
 #include <vector>
@@ -37,21 +40,30 @@ public:
     static constexpr COLORREF TRAIL = RGB(70, 140, 255);
     static constexpr COLORREF TRAIL_UNDER = RGB(130, 175, 250);
     static constexpr COLORREF MARKER = RGB(10, 50, 200);
+    // The way through, as the answer key draws it: along passages and over crossings, and
+    // beneath crossings.
+    static constexpr COLORREF WAY = RGB(220, 20, 20);
+    static constexpr COLORREF WAY_UNDER = RGB(245, 140, 140);
 
     // pView must outlive the painter; its document holds the maze being walked.
     explicit CPlayPainter(CTressalineView* pView) : m_pView(pView) {}
 
     // The trail and the marker of walk, over the picture that the view's OnDraw has just
-    // painted on pDC.
-    void DrawAll(CDC* pDC, const CMazeWalker& walk) const;
+    // painted on pDC; beneath them pWay, unless null: the way from the entrance to the exit
+    // (the solver's), which goes out through the exit.
+    void DrawAll(CDC* pDC, const CMazeWalker& walk,
+                 const std::vector<CMazePlace>* pWay = nullptr) const;
     // Paints each of the cells (column, row of the document's grid) completely again: the
     // maze's background, the cell painter's figure, then walk's trail pieces and marker in
     // it. Beyond the cells only the rims of their walls' ends change. Cells outside the
-    // interior are left out.
-    void DrawCells(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells) const;
-    // Only walk's trail pieces and marker in each of the cells, over cells whose picture
-    // without the walk has just been put back (copied from a picture of OnDraw kept aside).
-    void DrawWalk(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells) const;
+    // interior are left out. pWay as for DrawAll.
+    void DrawCells(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
+                   const std::vector<CMazePlace>* pWay = nullptr) const;
+    // Only walk's trail pieces and marker in each of the cells (and pWay's pieces beneath
+    // them), over cells whose picture without the walk has just been put back (copied from
+    // a picture of OnDraw kept aside): on any device, the picture of DrawAll in those cells.
+    void DrawWalk(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
+                  const std::vector<CMazePlace>* pWay = nullptr) const;
 
     // The cells whose picture differs between a walk whose trail was before and the same
     // walk now at after: the cells of the places past their common beginning, and the one
@@ -79,20 +91,24 @@ private:
         int nIn = 0;
         int nOut = -1;
     };
-    static CPiece PieceAt(const std::vector<CMazePlace>& trail, std::size_t i);
+    // The trail's i-th piece; bToExit: its last place goes on out through the exit.
+    static CPiece PieceAt(const std::vector<CMazePlace>& trail, std::size_t i, BOOL bToExit);
 
-    void DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout, const CPiece& piece) const;
+    // A piece with the trail's pen selected; clrOver and clrUnder fill its bands along
+    // passages and over crossings, and beneath crossings.
+    void DrawPiece(CDC* pDC, const CTressalineView::CLayout& layout, const CPiece& piece,
+                   COLORREF clrOver, COLORREF clrUnder) const;
+    // Every piece of trail (with its pen selected) in cell, or in every cell when cell.x < 0.
+    void DrawTrail(CDC* pDC, const CTressalineView::CLayout& layout,
+                   const std::vector<CMazePlace>& trail, BOOL bToExit, CPoint cell, CPen* pPen,
+                   COLORREF clrOver, COLORREF clrUnder) const;
     // The marker with pPen and pBrush; beneath a crossing a ring, pInner inside it.
     void DrawMarker(CDC* pDC, const CTressalineView::CLayout& layout, const CMazePlace& place,
                     CPen* pPen, CBrush* pBrush, CBrush* pInner) const;
-    // The pieces of walk's trail in cell, with pTrail selected, then the marker if it stands
-    // there.
-    void DrawWalkIn(CDC* pDC, const CTressalineView::CLayout& layout, const CMazeWalker& walk,
-                    CPoint cell, CPen* pTrail, CPen* pMarker, CBrush* pMarkerBrush,
-                    CBrush* pInner) const;
-    // Each interior cell of cells: painted again first when bMaze, then the walk in it.
+    // Each interior cell of cells: painted again first when bMaze, then the way's pieces in
+    // it, the trail's and the marker if it stands there.
     void DrawEach(CDC* pDC, const CMazeWalker& walk, const std::vector<CPoint>& cells,
-                  BOOL bMaze) const;
+                  const std::vector<CMazePlace>* pWay, BOOL bMaze) const;
     // The marker's centre in its cell, from the cell's top-left corner, y growing south.
     CPoint MarkerOffset(const CMazePlace& place, int nUnit) const;
 

@@ -26,8 +26,11 @@ EM_JS(double, web_device_pixel_ratio, (), { return Module.webHost.devicePixelRat
 EM_JS(void, web_set_frame_size, (int w, int h), { Module.webHost.setFrameSize(w, h); });
 EM_JS(void, web_set_view_rect, (int l, int t, int r, int b), { Module.webHost.setViewRect(l, t, r, b); });
 EM_JS(void, web_request_paint, (), { Module.webHost.requestPaint(); });
-EM_JS(void, web_draw_view, (const float* p, int n, int w, int h), {
-    Module.webHost.drawView(HEAPF32.subarray(p >> 2, (p >> 2) + n), w, h);
+EM_JS(void, web_draw_view, (const float* p, int n, int w, int h, int keep), {
+    Module.webHost.drawView(HEAPF32.subarray(p >> 2, (p >> 2) + n), w, h, keep);
+});
+EM_JS(void, web_draw_over, (const float* p, int n, const int* r, int nr), {
+    Module.webHost.drawOver(HEAPF32.subarray(p >> 2, (p >> 2) + n), HEAP32.subarray(r >> 2, (r >> 2) + 5 * nr));
 });
 EM_JS(void, web_message_box, (const char* text, const char* caption, int type), {
     Module.webHost.messageBox(UTF8ToString(text), UTF8ToString(caption), type);
@@ -69,8 +72,20 @@ void CBrowserHost::SetViewRect(const CRect& rect) {
 void CBrowserHost::RequestPaint() {
     web_request_paint();
 }
-void CBrowserHost::DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) {
-    web_draw_view(pOps, static_cast<int>(nOps), nWidth, nHeight);
+void CBrowserHost::DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
+                            std::size_t nKeep) {
+    web_draw_view(pOps, static_cast<int>(nOps), nWidth, nHeight, static_cast<int>(nKeep));
+}
+void CBrowserHost::DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                            const std::vector<std::size_t>& ends) {
+    // Each rectangle as left, top, right, bottom and the end of its operations.
+    std::vector<int> parts;
+    parts.reserve(5 * rects.size());
+    for (std::size_t i = 0; i < rects.size() && i < ends.size(); ++i) {
+        const CRect& r = rects[i];
+        parts.insert(parts.end(), {r.left, r.top, r.right, r.bottom, static_cast<int>(ends[i])});
+    }
+    web_draw_over(pOps, static_cast<int>(nOps), parts.data(), static_cast<int>(parts.size() / 5));
 }
 void CBrowserHost::ShowMessageBox(const std::string& text, const std::string& caption, UINT nType) {
     web_message_box(text.c_str(), caption.c_str(), static_cast<int>(nType));

@@ -20,7 +20,10 @@ public:
     void SetFrameSize(int nWidth, int nHeight) override;
     void SetViewRect(const CRect& rect) override;
     void RequestPaint() override;
-    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) override;
+    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
+                  std::size_t nKeep) override;
+    void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                  const std::vector<std::size_t>& ends) override;
     void ShowMessageBox(const std::string& text, const std::string& caption, UINT nType) override;
     void ShowDialog(const std::string& json) override;
     void PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,

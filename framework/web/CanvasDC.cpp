@@ -67,6 +67,14 @@ CRect CCanvasDC::GetExtent() const {
                  static_cast<int>(std::ceil(m_touched.bottom)));
 }
 
+CRect CCanvasDC::DeviceRect(const CRect& rect) const {
+    const CDeviceRect r = Area(CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom));
+    return CRect(static_cast<int>(std::lround(std::min(r.left, r.right))),
+                 static_cast<int>(std::lround(std::min(r.top, r.bottom))),
+                 static_cast<int>(std::lround(std::max(r.left, r.right))),
+                 static_cast<int>(std::lround(std::max(r.top, r.bottom))));
+}
+
 int CCanvasGroupKeys::KeyOf(const std::vector<std::int64_t>& calls) {
     // FNV-1a over the numbers; groups of the same hash are told apart by their numbers.
     std::uint64_t nHash = 14695981039346656037ull;

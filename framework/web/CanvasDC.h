@@ -74,6 +74,9 @@ public:
     // The device pixels that the operations so far may touch, whole pixels around them;
     // empty (all 0) before the first.
     CRect GetExtent() const;
+    // The device pixels that FillRect fills for rect under the mapping mode in force (and no
+    // world transform): its edges on whole pixels, as every figure's edges are put.
+    CRect DeviceRect(const CRect& rect) const;
 
     // Groups and their keys, from pKeys, which must outlive this device context: a
     // group's key is the same number wherever the same calls come again at the same

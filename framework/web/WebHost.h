@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/Afx.h"
 
@@ -40,8 +41,18 @@ public:
     // Asks for a paint of the view at the next animation frame.
     virtual void RequestPaint() = 0;
     // Draws a paint's operations (see CanvasDC.h) on the view's canvas, whose backing store
-    // becomes nWidth by nHeight device pixels, erased first.
-    virtual void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) = 0;
+    // becomes nWidth by nHeight device pixels, erased first. When nKeep is not 0, the first
+    // nKeep numbers are the view's own picture and the rest a picture over it: the page
+    // keeps the canvas as it is between the two aside, for DrawOver.
+    virtual void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
+                          std::size_t nKeep) = 0;
+    // Draws the picture over the view's again inside rects (device pixels of the canvas,
+    // right and bottom edges excluded): in each, puts back what was kept aside there, then
+    // draws its operations, clipped to it: those up to ends[i], from the previous one's end
+    // (from 0 for the first). Without a picture kept aside at the canvas's size, asks for a
+    // whole paint instead.
+    virtual void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                          const std::vector<std::size_t>& ends) = 0;
 
     // A modal box with one OK button; the page takes no other input while it is open.
     virtual void ShowMessageBox(const std::string& text, const std::string& caption,

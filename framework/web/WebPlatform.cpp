@@ -344,11 +344,37 @@ void CWebPlatform::PaintView() {
         ~Reset() { p = nullptr; }
     } reset{m_pPaintDC};
     pWindow->pWnd->SendMessage(msg);
+    std::size_t nKeep = 0;
+    if (m_overlay) {
+        // The picture over the view's is drawn call by call, as DrawOverIn draws its parts,
+        // so that both give the same pixels.
+        nKeep = dc.GetOps().size();
+        dc.SetGroupKeys(nullptr);
+        m_overlay(&dc);
+    }
     // The backing store covers the canvas in device pixels.
     const CRect client = GetClientRect(m_hView);
     m_host.DrawView(dc.GetOps().data(), dc.GetOps().size(),
                     static_cast<int>(std::lround(client.Width() * fRatio)),
-                    static_cast<int>(std::lround(client.Height() * fRatio)));
+                    static_cast<int>(std::lround(client.Height() * fRatio)), nKeep);
+}
+
+void CWebPlatform::DrawOverIn(const std::vector<CRect>& rects,
+                              const std::function<void(CDC*, std::size_t)>& draw) {
+    if (m_bPaintRequested || !m_overlay || m_hView == nullptr || rects.empty()) {
+        return;
+    }
+    CCanvasDC dc(m_host.GetDevicePixelRatio());
+    std::vector<CRect> device;
+    std::vector<std::size_t> ends;
+    device.reserve(rects.size());
+    ends.reserve(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        draw(&dc, i);
+        device.push_back(dc.DeviceRect(rects[i]));
+        ends.push_back(dc.GetOps().size());
+    }
+    m_host.DrawOver(dc.GetOps().data(), dc.GetOps().size(), device, ends);
 }
 
 void CWebPlatform::OnViewportChanged() {
@@ -360,6 +386,9 @@ void CWebPlatform::OnViewportChanged() {
     SendSize(m_hFrame);
     // A new device pixel ratio alone changes no size, yet the picture must be drawn again.
     Invalidate(m_hView, TRUE);
+    if (m_viewportObserver) {
+        m_viewportObserver();
+    }
 }
 
 BOOL CWebPlatform::Command(UINT nID, bool bFromKey) {

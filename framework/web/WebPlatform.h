@@ -40,6 +40,26 @@ public:
     void SetCommandObserver(std::function<void(UINT, BOOL)> observer) {
         m_observer = std::move(observer);
     }
+    // Called when the browser window has changed size or device pixel ratio, after the
+    // frame and view have heard of it.
+    void SetViewportObserver(std::function<void()> observer) {
+        m_viewportObserver = std::move(observer);
+    }
+
+    // A picture over the view's, drawn after every paint of the view through the same
+    // device context (mapping mode as the view left it, no groups of calls drawn from
+    // pictures), or none (null). While there is one, the page keeps the view's own picture
+    // aside, so that parts of the picture over it can be drawn again alone (DrawOverIn).
+    // Setting it paints nothing: invalidate the view for that.
+    void SetOverlay(std::function<void(CDC*)> overlay) { m_overlay = std::move(overlay); }
+    // Draws the picture over the view's again inside rects of the view's client area only:
+    // in each rectangle, the view's kept picture is put back, then what draw(pDC, i) draws
+    // for rects[i] is drawn, clipped to it; draw must draw there all that the overlay draws
+    // there. One clip a rectangle, as the browser draws figures under a clip of one
+    // rectangle exactly as without it. When a whole paint is on its way, or there is no
+    // overlay, nothing is drawn now.
+    void DrawOverIn(const std::vector<CRect>& rects,
+                    const std::function<void(CDC*, std::size_t)>& draw);
 
     // IPlatform
     HWND CreateFrameWindow(CFrameWnd* pWnd, const CREATESTRUCT& cs, const CMenuRes* pMenu,
@@ -106,6 +126,8 @@ private:
     std::set<UINT> m_omitted;
     std::function<BOOL(UINT)> m_filter;
     std::function<void(UINT, BOOL)> m_observer;
+    std::function<void()> m_viewportObserver;
+    std::function<void(CDC*)> m_overlay;
     CCanvasGroupKeys m_groupKeys;     // the keys of the page's pictures of repeated groups
     CCanvasDC* m_pPaintDC = nullptr;  // the device context of the paint in progress
     bool m_bPaintRequested = false;

@@ -220,6 +220,19 @@
     ctx.drawImage(picture, ops[a + 2] + left, ops[a + 3] + top);
   }
 
+  // Runs f between a mark and a measure of the browser's performance timeline named name,
+  // which keeps only the latest of each (the tools of the browser show them).
+  function timed(name, f) {
+    performance.clearMarks(name + '-start');
+    performance.clearMeasures(name);
+    performance.mark(name + '-start');
+    try {
+      return f();
+    } finally {
+      performance.measure(name, name + '-start');
+    }
+  }
+
   function lineBreaks(text) {
     // A line feed and a carriage return in either order, or one alone, are one break.
     return text.split(/\n\r|\r\n|\n|\r/);
@@ -314,6 +327,9 @@
       this.broken = false;  // the program failed and takes no more calls
       this.paintCount = 0;
       this.lastPaintMs = 0;
+      this.kept = null;  // the view's own picture, while a picture is drawn over it
+      this.overCount = 0;
+      this.lastOverMs = 0;
       this.installEvents();
     }
 
@@ -402,11 +418,13 @@
       this.paintPending = true;
       global.requestAnimationFrame(() => {
         this.paintPending = false;
-        this.call('tressaline_web_paint');
+        timed('tressaline-paint', () => this.call('tressaline_web_paint'));
       });
     }
 
-    drawView(ops, w, h) {
+    // A paint: ops drawn on the erased canvas. When keep is not 0, ops[0] up to ops[keep]
+    // are the view's own picture, which is kept aside before the rest is drawn over it.
+    drawView(ops, w, h, keep) {
       const start = performance.now();
       const canvas = this.canvas;
       if (canvas.width !== w || canvas.height !== h) {
@@ -417,11 +435,69 @@
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.fillStyle = WINDOW_COLOUR;
       ctx.fillRect(0, 0, canvas.width, canvas.height);
-      play(ctx, ops, 0, ops.length, this.pictures);
+      if (keep > 0) {
+        play(ctx, ops, 0, keep, this.pictures);
+        this.keepView();
+        play(ctx, ops, keep, ops.length, null);
+      } else {
+        this.kept = null;
+        play(ctx, ops, 0, ops.length, this.pictures);
+      }
       this.lastPaintMs = performance.now() - start;
       this.paintCount += 1;
       if (this.paintCount === 1) performance.mark('tressaline-first-paint');
       this.canvas.dispatchEvent(new CustomEvent('tressaline-paint'));
+    }
+
+    // A copy of the canvas as it is, which drawOver puts back where it draws again.
+    keepView() {
+      const canvas = this.canvas;
+      let kept = this.kept;
+      if (!kept) kept = this.kept = document.createElement('canvas');
+      if (kept.width !== canvas.width || kept.height !== canvas.height) {
+        kept.width = canvas.width;
+        kept.height = canvas.height;
+      }
+      const kctx = kept.getContext('2d', { alpha: false });
+      kctx.drawImage(canvas, 0, 0);
+    }
+
+    // The picture over the view's drawn again inside rectangles, parts[5 i] to parts[5 i + 4]
+    // each: left, top, right, bottom in device pixels and the end of its operations in ops
+    // (which start where the previous one's end). In each, the view's kept picture is put
+    // back, then its operations are drawn, clipped to it: a clip of one rectangle leaves
+    // every pixel inside as it would be without it, which one of several rectangles does
+    // not. Without a kept picture of the canvas's size, a whole paint.
+    drawOver(ops, parts) {
+      const canvas = this.canvas;
+      const kept = this.kept;
+      if (!kept || kept.width !== canvas.width || kept.height !== canvas.height) {
+        this.requestPaint();
+        return;
+      }
+      const start = performance.now();
+      const ctx = this.ctx;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      let from = 0;
+      for (let i = 0; i + 4 < parts.length; i += 5) {
+        const l = Math.max(0, parts[i]);
+        const t = Math.max(0, parts[i + 1]);
+        const r = Math.min(canvas.width, parts[i + 2]);
+        const b = Math.min(canvas.height, parts[i + 3]);
+        const to = Math.min(ops.length, parts[i + 4]);
+        if (r > l && b > t) {
+          ctx.drawImage(kept, l, t, r - l, b - t, l, t, r - l, b - t);
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(l, t, r - l, b - t);
+          ctx.clip();
+          play(ctx, ops, from, to, null);
+          ctx.restore();
+        }
+        from = to;
+      }
+      this.lastOverMs = performance.now() - start;
+      this.overCount += 1;
     }
 
     // ---- menus ----------------------------------------------------------------------------
@@ -743,6 +819,17 @@
         });
       };
       global.addEventListener('resize', resized);
+      // The menu row's lines change with what fits in them: the view is laid out again under
+      // it.
+      if (typeof ResizeObserver === 'function') {
+        let rowHeight = this.menuRow.offsetHeight;
+        new ResizeObserver(() => {
+          if (this.menuRow.offsetHeight !== rowHeight) {
+            rowHeight = this.menuRow.offsetHeight;
+            resized();
+          }
+        }).observe(this.menuRow);
+      }
       // A new device pixel ratio (a zoom, another screen) draws the canvas again.
       const watchRatio = () => {
         const query = global.matchMedia('(resolution: ' + (global.devicePixelRatio || 1) + 'dppx)');
@@ -942,6 +1029,7 @@
   }
 
   global.TressalineWebHost = TressalineWebHost;
-  // The operations' player, for the page's measurements.
+  // The operations' player, for the page's measurements, and the page's timer.
   global.TressalineWebHost.play = play;
+  global.TressalineWebHost.timed = timed;
 })(typeof window !== 'undefined' ? window : globalThis);

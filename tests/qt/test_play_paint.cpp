@@ -97,7 +97,8 @@ public:
 
     // The whole client area painted afresh: ground, the maze, then the walk unless null;
     // every call drawn as it comes, so that pictures compare pixel for pixel.
-    QImage PaintAll(const CMazeWalker* pWalk, const CRenderStyle* pStyle = nullptr) {
+    QImage PaintAll(const CMazeWalker* pWalk, const CRenderStyle* pStyle = nullptr,
+                    const std::vector<CMazePlace>* pWay = nullptr) {
         QImage img(m_size, QImage::Format_RGB32);
         img.fill(kGround);
         QPainter painter(&img);
@@ -107,12 +108,12 @@ public:
             CStyleDC styled(&dc, *pStyle, CStrokeRule());
             m_view.OnDraw(&styled);
             if (pWalk != nullptr) {
-                m_painter.DrawAll(&styled, *pWalk);
+                m_painter.DrawAll(&styled, *pWalk, pWay);
             }
         } else {
             m_view.OnDraw(&dc);
             if (pWalk != nullptr) {
-                m_painter.DrawAll(&dc, *pWalk);
+                m_painter.DrawAll(&dc, *pWalk, pWay);
             }
         }
         return img;
@@ -126,7 +127,8 @@ public:
     }
     // The cells' squares put back from maze, then the walk in them painted on img.
     void PaintWalk(QImage& img, const QImage& maze, const CMazeWalker& walk,
-                   const std::vector<CPoint>& cells) {
+                   const std::vector<CPoint>& cells,
+                   const std::vector<CMazePlace>* pWay = nullptr) {
         QPainter painter(&img);
         for (const CPoint& cell : cells) {
             const CRect r = m_painter.GetCellRect(cell.x, cell.y);
@@ -135,7 +137,7 @@ public:
         }
         CPainterDC dc(&painter);
         dc.SetPictureCache(nullptr);
-        m_painter.DrawWalk(&dc, walk, cells);
+        m_painter.DrawWalk(&dc, walk, cells, pWay);
     }
 
 private:
@@ -387,19 +389,27 @@ TEST_F(PlayPaintMoves, CellsPaintedAgainAreTheFullPictureBesideWallRims) {
     Save(img, "play_moves_cells");
 }
 
-// The cells' squares put back from a picture of the maze kept aside, then the walk in them:
-// after every change the full picture, pixel for pixel.
-TEST_F(PlayPaintMoves, WalkOverKeptPictureIsTheFullPicture) {
+// The cells' squares put back from a picture of the maze kept aside, then the walk in them
+// (and the solver's way beneath it, when shown): after every change the full picture, pixel
+// for pixel.
+class PlayPaintKept : public PlayPaintMoves, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayPaintKept, WalkOverKeptPictureIsTheFullPicture) {
+    const std::vector<CMazePlace>* pWay = GetParam() ? &way : nullptr;
     const QImage maze = scene.PaintAll(nullptr);
-    QImage img = scene.PaintAll(&walk);
+    QImage img = scene.PaintAll(&walk, nullptr, pWay);
     int nChanges = 0;
     Play([&](const std::vector<CMazePlace>& before) {
-        scene.PaintWalk(img, maze, walk, CPlayPainter::ChangedCells(before, walk.GetTrail()));
-        ASSERT_TRUE(Differing(img, scene.PaintAll(&walk)).empty()) << "change " << nChanges;
+        scene.PaintWalk(img, maze, walk, CPlayPainter::ChangedCells(before, walk.GetTrail()), pWay);
+        ASSERT_TRUE(Differing(img, scene.PaintAll(&walk, nullptr, pWay)).empty())
+            << "change " << nChanges;
         ++nChanges;
     });
     EXPECT_GT(nChanges, 20);
-    Save(img, "play_moves_walk");
+    Save(img, GetParam() ? "play_moves_walk_way" : "play_moves_walk");
 }
+
+INSTANTIATE_TEST_SUITE_P(Way, PlayPaintKept, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Shown" : "Hidden"; });
 
 }  // namespace

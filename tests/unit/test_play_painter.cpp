@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/RecordingDC.h"
+#include "maze/MazeSolver.h"
 #include "maze/MazeWalker.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HandMaze.h"
@@ -217,6 +218,57 @@ TEST_F(PlayPainterTest, TrailBeneathCrossingStaysOffTheArch) {
     }
 }
 
+// ---- the way shown -----------------------------------------------------------------------
+
+// The solver's way in the answer key's reds, by the same pieces as the trail, out through
+// the exit, and beneath the trail: all of it before the trail in a whole drawing, and in a
+// cell its pieces before the trail's.
+TEST_F(PlayPainterTest, WayIsDrawnBeneathTheTrailInTheKeysReds) {
+    CMazeSolver solver;
+    ASSERT_TRUE(solver.Solve(hand.doc));
+    std::vector<CMazePlace> way;
+    for (int i = 0; i < solver.GetPathLength(); ++i) {
+        way.push_back(solver.GetPlace(i));
+    }
+    WalkWay(5);
+    const std::string kWayPen = "SelectObject pen solid 5 1414DC";
+    auto walkIn = [&](int c, int r) {
+        CRecordingDC dc;
+        painter.DrawWalk(&dc, walk, {CPoint(c + 2, r + 2)}, &way);
+        return dc.Calls();
+    };
+    // The exit's turn from the west out through the south side, which the trail has not
+    // reached.
+    EXPECT_EQ(walkIn(7, 5), (Lines{"SetMapMode 1", kWayPen, "FillSolidRect 280,218 4,5 1414DC",
+                                   "Arc 260,220 301,261 300,235 284,220",
+                                   "FillSolidRect 298,236 5,4 1414DC", kStockPen}));
+    // Beneath the crossing: the lighter red north and south of the arch, then the trail's
+    // lighter blue over it.
+    EXPECT_EQ(walkIn(3, 1), (Lines{"SetMapMode 1", kWayPen, "FillSolidRect 139,40 3,3 8C8CF5",
+                                   "FillSolidRect 139,62 3,18 8C8CF5", kStockPen, kTrailPen,
+                                   "FillSolidRect 139,40 3,3 FAAF82",
+                                   "FillSolidRect 139,62 3,18 FAAF82", kStockPen}));
+    CRecordingDC dc;
+    painter.DrawAll(&dc, walk, &way);
+    const Lines calls = dc.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), kWayPen);
+    const auto trail = std::find(calls.begin(), calls.end(), kTrailPen);
+    ASSERT_NE(trail, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), trail, kStockPen), 1) << dc.Text();
+    EXPECT_EQ(std::count_if(trail, calls.end(),
+                            [](const std::string& line) {
+                                return line.find("1414DC") != std::string::npos ||
+                                       line.find("8C8CF5") != std::string::npos;
+                            }),
+              0)
+        << dc.Text();
+    // Without the way, the same trail and marker.
+    CRecordingDC plain;
+    painter.DrawAll(&plain, walk);
+    EXPECT_EQ(Lines(trail, calls.end()), plain.Calls());
+}
+
 // ---- cells painted again ------------------------------------------------------------------
 
 // Each listed cell: the maze's background over its square, the cell painter's figure, then
@@ -297,11 +349,11 @@ TEST_F(PlayPainterTest, ToolsArePutBack) {
     }
 }
 
-// A tool that cannot be made (the trail's pen, the marker's pen or its brush) throws before
-// anything is drawn, and leaves the device context's tools selected.
+// A tool that cannot be made (the trail's pen, the way's, the marker's pen or its brushes)
+// throws before anything is drawn, and leaves the device context's tools selected.
 TEST_F(PlayPainterTest, ToolThatCannotBeMadeDrawsNothing) {
     WalkWay(4);
-    for (int nSuccesses = 0; nSuccesses < 3; ++nSuccesses) {
+    for (int nSuccesses = 0; nSuccesses < 5; ++nSuccesses) {
         for (const bool bCells : {false, true}) {
             CPreparedDC p;
             const int nAlive = AfxGdiObjectsAlive();

@@ -61,12 +61,13 @@ describe('the view', () => {
 
   it('keeps the frame at 300 by 300 at least: a smaller window scrolls', async () => {
     const { page, context } = await openPage(browser, site.url, '?size=6x8&seed=2');
-    const menu = await menuHeight(page);
     for (const [w, h, frame] of [[250, 500, [300, 500]], [500, 120, [500, 300]],
                                  [200, 200, [300, 300]], [300, 300, [300, 300]]]) {
       await page.setViewport({ width: w, height: h });
       await settle(page);
       await settle(page);
+      // A narrow frame puts the play commands on a second line of the menu row.
+      const menu = await menuHeight(page);
       const shown = await page.$eval('#frame', (f) => [f.offsetWidth, f.offsetHeight]);
       assert.deepEqual(shown, frame, `a window of ${w}x${h}`);
       const size = await canvasSize(page);

@@ -15,6 +15,8 @@
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"
+#include "site/PlayGame.h"
+#include "tests/support/HandMaze.h"
 #include "view/TressalineView.h"
 
 namespace {
@@ -213,9 +215,18 @@ public:
     }
     void SetViewRect(const CRect& rect) override { viewRect = rect; }
     void RequestPaint() override { ++nPaintRequests; }
-    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight) override {
+    void DrawView(const float* pOps, std::size_t nOps, int nWidth, int nHeight,
+                  std::size_t nKeep) override {
         viewOps.assign(pOps, pOps + nOps);
         viewBacking = CSize(nWidth, nHeight);
+        nViewKeep = nKeep;
+    }
+    void DrawOver(const float* pOps, std::size_t nOps, const std::vector<CRect>& rects,
+                  const std::vector<std::size_t>& ends) override {
+        overOps.assign(pOps, pOps + nOps);
+        overRects = rects;
+        overEnds = ends;
+        ++nOvers;
     }
     void ShowMessageBox(const std::string& text, const std::string& caption, UINT) override {
         boxes.push_back(caption + "|" + text);
@@ -238,7 +249,11 @@ public:
     std::vector<CSize> frameSizes;
     CRect viewRect;
     int nPaintRequests = 0;
-    std::vector<float> viewOps, printOps;
+    std::vector<float> viewOps, printOps, overOps;
+    std::size_t nViewKeep = 0;
+    std::vector<CRect> overRects;
+    std::vector<std::size_t> overEnds;
+    int nOvers = 0;
     CSize viewBacking;
     CRect printExtent;
     int nPrintDpi = 0;
@@ -421,6 +436,213 @@ TEST_F(WebProgramTest, PrintingDrawsOnePageOfTheScreenLayoutInHundredthsOfAnInch
     EXPECT_EQ(m_host.nPrints, 2);
     EXPECT_TRUE(m_host.bPrintPreview);
     EXPECT_EQ(Lines(CCanvasDC::Describe(m_host.printOps)), ops);
+}
+
+// ---- a picture over the view's --------------------------------------------------------------
+
+// Without an overlay nothing is kept aside; with one, the paint's first numbers are the
+// view's picture, kept aside, and the overlay's calls follow, drawn one by one.
+TEST_F(WebProgramTest, APaintKeepsTheViewsPictureAsideWhileAPictureIsDrawnOverIt) {
+    Start();
+    Paint();
+    EXPECT_EQ(m_host.nViewKeep, 0u);
+    const std::size_t nView = m_host.viewOps.size();
+    m_platform.SetOverlay([](CDC* pDC) {
+        CPen pen(PS_SOLID, 3, RGB(0, 0, 255));
+        CPen* pOld = pDC->SelectObject(&pen);
+        pDC->MoveTo(10, 10);
+        pDC->LineTo(30, 10);
+        pDC->LineTo(30, 30);
+        pDC->SelectObject(pOld);
+    });
+    Paint();
+    EXPECT_EQ(m_host.nViewKeep, nView);
+    const std::vector<float> over(m_host.viewOps.begin() + static_cast<long>(nView),
+                                  m_host.viewOps.end());
+    EXPECT_EQ(Lines(CCanvasDC::Describe(over)),
+              (std::vector<std::string>{"Line 10.5,10.5 29.5,10.5 w3 #0000FF",
+                                        "Line 30.5,10.5 30.5,29.5 w3 #0000FF"}));
+    m_platform.SetOverlay(nullptr);
+    Paint();
+    EXPECT_EQ(m_host.nViewKeep, 0u);
+}
+
+// Parts drawn over again: the rectangles in device pixels, edges on whole pixels as the
+// canvas puts every edge; nothing while a whole paint is on its way or without an overlay.
+TEST_F(WebProgramTest, PartsOverTheViewAreDrawnInTheirRectanglesOnly) {
+    m_host.fRatio = 1.5;
+    Start();
+    // Each rectangle's part: a fill in it, 6 numbers.
+    auto part = [](CDC* pDC, std::size_t i) {
+        const int x = i == 0 ? 10 : 11;
+        pDC->FillSolidRect(x, x, 10, 10, RGB(255, 0, 0));
+    };
+    const std::vector<CRect> rects = {CRect(10, 10, 20, 20), CRect(11, 11, 21, 21)};
+    m_platform.SetOverlay([&](CDC* pDC) { part(pDC, 0), part(pDC, 1); });
+    m_platform.DrawOverIn(rects, part);
+    EXPECT_EQ(m_host.nOvers, 0) << "a whole paint was on its way";
+    Paint();
+    m_platform.DrawOverIn(rects, part);
+    ASSERT_EQ(m_host.nOvers, 1);
+    EXPECT_EQ(m_host.overRects, (std::vector<CRect>{CRect(15, 15, 30, 30), CRect(17, 17, 32, 32)}));
+    EXPECT_EQ(m_host.overEnds, (std::vector<std::size_t>{6, 12}));
+    EXPECT_EQ(
+        Lines(CCanvasDC::Describe(m_host.overOps)),
+        (std::vector<std::string>{"FillRect 15,15 15x15 #FF0000", "FillRect 17,17 15x15 #FF0000"}));
+    m_platform.SetOverlay(nullptr);
+    m_platform.DrawOverIn(rects, part);
+    EXPECT_EQ(m_host.nOvers, 1);
+}
+
+TEST_F(WebProgramTest, TheViewportObserverHearsOfEveryChangeAfterTheFrame) {
+    Start();
+    int nHeard = 0;
+    CRect viewHeard;
+    m_platform.SetViewportObserver([&] {
+        ++nHeard;
+        viewHeard = m_host.viewRect;
+    });
+    m_host.viewport = CSize(640, 500);
+    m_platform.OnViewportChanged();
+    EXPECT_EQ(nHeard, 1);
+    EXPECT_EQ(viewHeard, CRect(0, 26, 640, 500));
+    m_host.fRatio = 2.0;
+    m_platform.OnViewportChanged();
+    EXPECT_EQ(nHeard, 2);
+}
+
+// ---- a game ---------------------------------------------------------------------------------
+
+constexpr int E = CMazeWalker::DIR_EAST, N = CMazeWalker::DIR_NORTH, W = CMazeWalker::DIR_WEST,
+              S = CMazeWalker::DIR_SOUTH;
+
+// The hand-built 6x8 maze in the program's document, in a client area of 800 x 574: unit 9,
+// cells of 90 pixels, the top-left one's corner at (40, 17).
+class PlayGameTest : public WebProgramTest {
+protected:
+    void SetUp() override {
+        WebProgramTest::SetUp();
+        Start();
+        ASSERT_TRUE(m_platform.Command(ID_SIZE_6X8, false));
+        std::copy(&hand.doc.m_aCell[0][0], &hand.doc.m_aCell[0][0] + MAX_GRID * MAX_GRID,
+                  &Doc()->m_aCell[0][0]);
+        pGame = CPlayGame::Start(View());
+        ASSERT_NE(pGame, nullptr);
+    }
+    CTressalineView* View() const {
+        return dynamic_cast<CTressalineView*>(theApp.m_pMainWnd->GetActiveView());
+    }
+    static CPoint Cell(int c, int r) { return CPoint(c + 2, r + 2); }
+
+    HandMaze hand;
+    std::unique_ptr<CPlayGame> pGame;
+    std::vector<CPoint> cells;
+    int nBlocked = -2;
+};
+
+TEST_F(PlayGameTest, AnEmptyGridHasNoGame) {
+    pGame.reset();
+    ASSERT_TRUE(m_platform.Command(ID_FILE_NEW, false));
+    EXPECT_EQ(CPlayGame::Start(View()), nullptr);
+}
+
+// A drag leads the marker cell by cell along the passages toward the pointer's cell, straight
+// on beneath a crossing, and stops at a wall, telling the direction it tried.
+TEST_F(PlayGameTest, ADragGoesAlongPassagesAndStopsAtAWall) {
+    struct Step {
+        CPoint target;
+        CMazeWalker::EMove result;
+        CMazePlace place;  // where the marker stands after it
+        int nBlocked;
+        std::size_t nChanged;  // cells drawn again
+    };
+    const Step kSteps[] = {
+        // Along the top row to (3, 0), where the passage turns south.
+        {Cell(3, 0), CMazeWalker::MOVE_STEPPED, HandMaze::At(3, 0), -1, 4},
+        // Beneath the crossing at (3, 1) and on to (3, 2).
+        {Cell(3, 2), CMazeWalker::MOVE_STEPPED, HandMaze::At(3, 2), -1, 3},
+        // (2, 2) lies beyond a wall to the west.
+        {Cell(2, 2), CMazeWalker::MOVE_BLOCKED, HandMaze::At(3, 2), W, 0},
+        // Toward (5, 2): east to (4, 2), then a wall.
+        {Cell(5, 2), CMazeWalker::MOVE_BLOCKED, HandMaze::At(4, 2), E, 2},
+        // Back along the trail: a drag back is steps back.
+        {Cell(3, 2), CMazeWalker::MOVE_BACK, HandMaze::At(3, 2), -1, 2},
+        // North into the crossing, beneath it (a step back along the trail too).
+        {Cell(3, 1), CMazeWalker::MOVE_BACK, HandMaze::At(3, 1, CMazeWalker::LAYER_UNDER), -1, 2},
+        // No turn inside a crossing: east of it is a wall of the passage beneath.
+        {Cell(4, 1), CMazeWalker::MOVE_BLOCKED, HandMaze::At(3, 1, CMazeWalker::LAYER_UNDER), E, 0},
+        // The marker's own cell: no move.
+        {Cell(3, 1), CMazeWalker::MOVE_BLOCKED, HandMaze::At(3, 1, CMazeWalker::LAYER_UNDER), -1,
+         0},
+    };
+    int i = 0;
+    for (const Step& step : kSteps) {
+        EXPECT_EQ(pGame->MoveToward(step.target, cells, nBlocked), step.result) << "step " << i;
+        EXPECT_EQ(pGame->GetWalk().GetPlace(), step.place) << "step " << i;
+        EXPECT_EQ(nBlocked, step.nBlocked) << "step " << i;
+        EXPECT_EQ(cells.size(), step.nChanged) << "step " << i;
+        ++i;
+    }
+}
+
+// A tap on the trail goes back to where the trail last passed through that cell; a tap on a
+// cell off the trail, or on the marker's own, goes nowhere.
+TEST_F(PlayGameTest, ATapOnTheTrailGoesBackToIt) {
+    for (const int d : {E, E, E, S, S, E}) {
+        ASSERT_NE(pGame->Move(d, cells), CMazeWalker::MOVE_BLOCKED);
+    }
+    EXPECT_FALSE(pGame->GoBackToCell(Cell(6, 5), cells));
+    EXPECT_TRUE(cells.empty());
+    EXPECT_FALSE(pGame->GoBackToCell(Cell(4, 2), cells));
+    EXPECT_TRUE(pGame->GoBackToCell(Cell(1, 0), cells));
+    EXPECT_EQ(pGame->GetWalk().GetPlace(), HandMaze::At(1, 0));
+    EXPECT_EQ(pGame->GetWalk().GetMoves(), 6 + 5);
+    EXPECT_EQ(cells.size(), 6u);
+}
+
+TEST_F(PlayGameTest, TheGameTellsWhereTheMarkerIsAndTheWayWhenShown) {
+    EXPECT_EQ(pGame->Describe(),
+              "{\"row\":1,\"col\":1,\"layer\":\"\",\"ways\":[\"east\",\"south\"],\"moves\":0,"
+              "\"trail\":1,\"finished\":false,\"shortest\":12,\"wayShown\":false,"
+              "\"wayWasShown\":false,\"way\":\"\",\"cell\":[40,17,90],\"marker\":[85,62,11]}");
+    for (const int d : {E, E, E, S}) {
+        ASSERT_NE(pGame->Move(d, cells), CMazeWalker::MOVE_BLOCKED);
+    }
+    pGame->ShowWay(TRUE);
+    pGame->ShowWay(FALSE);
+    pGame->ShowWay(TRUE);
+    const std::string state = pGame->Describe();
+    EXPECT_NE(state.find("\"row\":2,\"col\":4,\"layer\":\"under\",\"ways\":[\"north\",\"south\"]"),
+              std::string::npos)
+        << state;
+    EXPECT_NE(state.find("\"wayShown\":true,\"wayWasShown\":true,\"way\":\"EEESSESSEESE\""),
+              std::string::npos)
+        << state;
+    pGame->ShowWay(FALSE);
+    EXPECT_NE(pGame->Describe().find("\"wayShown\":false,\"wayWasShown\":true,\"way\":\"\""),
+              std::string::npos);
+}
+
+// The marker is hit in its cell, or near its centre from a neighbouring cell.
+TEST_F(PlayGameTest, TheMarkerIsHitInItsCellOrNearItsCentre) {
+    EXPECT_TRUE(pGame->IsOnMarker(CPoint(41, 18), 22));
+    EXPECT_TRUE(pGame->IsOnMarker(CPoint(129, 106), 22));
+    EXPECT_TRUE(pGame->IsOnMarker(CPoint(85 + 60, 62), 60));  // a cell to the east
+    EXPECT_FALSE(pGame->IsOnMarker(CPoint(85 + 60, 62), 22));
+    EXPECT_FALSE(pGame->IsOnMarker(CPoint(10, 10), 22));
+}
+
+// The game belongs to its maze: any change of the grid, a new maze or a new size, and it is
+// no longer on it.
+TEST_F(PlayGameTest, ANewMazeOrSizeLeavesTheGameOffItsMaze) {
+    EXPECT_TRUE(pGame->IsOnItsMaze());
+    ASSERT_TRUE(m_platform.Command(ID_MAZE_GENERATE, false));
+    EXPECT_FALSE(pGame->IsOnItsMaze());
+    pGame = CPlayGame::Start(View());
+    ASSERT_NE(pGame, nullptr);
+    EXPECT_TRUE(pGame->IsOnItsMaze());
+    ASSERT_TRUE(m_platform.Command(ID_SIZE_9X12, false));
+    EXPECT_FALSE(pGame->IsOnItsMaze());
 }
 
 }  // namespace
