@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
+#include "sheets/MazeRenderer.h"
 
 namespace {
 

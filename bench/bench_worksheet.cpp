@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/PageComposer.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/PageComposer.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
+#include "sheets/MazeRenderer.h"
 #include "tools/render/PngWriter.h"
 
 namespace {

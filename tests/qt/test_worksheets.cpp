@@ -35,13 +35,13 @@
 #include "framework/qt/PainterDC.h"
 #include "maze/MazeSolver.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeGrade.h"
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/MazeSize.h"
-#include "tools/render/PageComposer.h"
+#include "sheets/MazeGrade.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/MazeSize.h"
+#include "sheets/PageComposer.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderOptions.h"
-#include "tools/render/StyleDC.h"
+#include "sheets/StyleDC.h"
 
 namespace {
 

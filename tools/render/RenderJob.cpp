@@ -14,7 +14,7 @@
 #include "framework/OutputFile.h"
 #include "framework/qt/QtOutputDevice.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeGrade.h"
+#include "sheets/MazeGrade.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "framework/Afx.h"
 #include "maze/MazeSolver.h"
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/PageComposer.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/PageComposer.h"
 #include "tools/render/RenderOptions.h"
 
 class COutputFile;

@@ -15,8 +15,8 @@
 #include <QString>
 
 #include "framework/Afx.h"
-#include "tools/render/MazeSize.h"
-#include "tools/render/RenderStyle.h"
+#include "sheets/MazeSize.h"
+#include "sheets/RenderStyle.h"
 
 class CMazeRenderer;
 class QPainter;

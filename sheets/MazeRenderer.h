@@ -12,9 +12,9 @@
 
 #include "framework/Afx.h"
 #include "maze/MazeSolver.h"
-#include "tools/render/HeadlessPlatform.h"
-#include "tools/render/MazeSize.h"
-#include "tools/render/RenderStyle.h"
+#include "sheets/HeadlessPlatform.h"
+#include "sheets/MazeSize.h"
+#include "sheets/RenderStyle.h"
 
 class CDC;
 class CTressalineDoc;

@@ -1,4 +1,4 @@
-#include "tools/render/PageComposer.h"
+#include "sheets/PageComposer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <QPen>
 
 #include "framework/qt/PainterDC.h"
-#include "tools/render/MazeRenderer.h"
+#include "sheets/MazeRenderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/render/MazeRenderer.h"
+#include "sheets/MazeRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "framework/DC.h"
 #include "framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/StyleDC.h"
+#include "sheets/StyleDC.h"
 #include "view/TressalineView.h"
 
 namespace {
