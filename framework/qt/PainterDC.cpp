@@ -1010,6 +1010,9 @@ int ToAlignment(UINT nFormat) {
     if ((nFormat & DT_NOCLIP) != 0) {
         nFlags |= Qt::TextDontClip;
     }
+    if ((nFormat & DT_WORDBREAK) != 0) {
+        nFlags |= Qt::TextWordWrap;
+    }
     return nFlags;
 }
 
@@ -1105,6 +1108,19 @@ CSizeF CPainterDC::DoGetTextExtent(const std::string& str, const CFont& font) co
     const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
     return CSizeF(metrics.horizontalAdvance(QString::fromStdString(str)) / m_mapping.ScaleX(),
                   metrics.height() / m_mapping.ScaleY());
+}
+
+// The painter's own layout of the lines in the rectangle's width, as drawText lays them out.
+CSizeF CPainterDC::DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                                const CFont& font) const {
+    const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
+    QString text = QString::fromStdString(str);
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const QRectF lines = metrics.boundingRect(ToRect(m_mapping, rect), ToAlignment(nFormat), text);
+    return CSizeF(lines.width() / m_mapping.ScaleX(), lines.height() / m_mapping.ScaleY());
 }
 
 CTextMetrics CPainterDC::DoGetTextMetrics(const CFont& font) const {

@@ -104,6 +104,8 @@ protected:
     void DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat, const CFont& font,
                     COLORREF clr) override;
     CSizeF DoGetTextExtent(const std::string& str, const CFont& font) const override;
+    CSizeF DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                        const CFont& font) const override;
     CTextMetrics DoGetTextMetrics(const CFont& font) const override;
     void DoSetWorldTransform(const XFORM& xform) override;
     void DoIntersectClipRect(const CRectF& rect) override;
