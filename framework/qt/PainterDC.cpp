@@ -309,8 +309,8 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
             m_baseClip = m_pPainter->clipPath();
         }
     }
-    m_pSelectedPen = GetCurrentPen();
-    m_pSelectedBrush = GetCurrentBrush();
+    m_nSelectedPen = GetCurrentPen()->GetId();
+    m_nSelectedBrush = GetCurrentBrush()->GetId();
     DoSelectPen(*GetCurrentPen());
     DoSelectBrush(*GetCurrentBrush());
     const QPaintEngine* pEngine = m_pPainter->isActive() ? m_pPainter->paintEngine() : nullptr;
@@ -377,10 +377,10 @@ void CPainterDC::DoSetMapMode(int nMapMode) {
 
 // A tool that holds no drawing object cannot be selected: the one before stays in use.
 void CPainterDC::DoSelectPen(const CPen& pen) {
-    const void* pOld = m_pSelectedPen;
-    m_pSelectedPen = &pen;
+    const std::uint64_t nOld = m_nSelectedPen;
+    m_nSelectedPen = pen.GetId();
     if (m_bRecording && !m_bPending) {
-        OpenGroup(pOld, m_pSelectedBrush);
+        OpenGroup(nOld, m_nSelectedBrush);
     }
     if (pen.IsCreated()) {
         m_nPenStyle = pen.GetStyle();
@@ -396,10 +396,10 @@ void CPainterDC::DoSelectPen(const CPen& pen) {
 }
 
 void CPainterDC::DoSelectBrush(const CBrush& brush) {
-    const void* pOld = m_pSelectedBrush;
-    m_pSelectedBrush = &brush;
+    const std::uint64_t nOld = m_nSelectedBrush;
+    m_nSelectedBrush = brush.GetId();
     if (m_bRecording && !m_bPending) {
-        OpenGroup(m_pSelectedPen, pOld);
+        OpenGroup(m_nSelectedPen, nOld);
     }
     if (brush.IsCreated()) {
         m_crBrush = brush.GetColor();
@@ -440,10 +440,10 @@ int CPainterDC::StrokeMargin() const {
 
 // ---- groups -------------------------------------------------------------------------------
 
-void CPainterDC::OpenGroup(const void* pBasePen, const void* pBaseBrush) {
+void CPainterDC::OpenGroup(std::uint64_t nBasePen, std::uint64_t nBaseBrush) {
     m_bPending = true;
-    m_pBasePen = pBasePen;
-    m_pBaseBrush = pBaseBrush;
+    m_nBasePen = nBasePen;
+    m_nBaseBrush = nBaseBrush;
     RestartGroup();
 }
 
@@ -468,7 +468,7 @@ void CPainterDC::RestartGroup() {
 }
 
 void CPainterDC::EndGroupIfBack() {
-    if (m_bPending && m_pSelectedPen == m_pBasePen && m_pSelectedBrush == m_pBaseBrush) {
+    if (m_bPending && m_nSelectedPen == m_nBasePen && m_nSelectedBrush == m_nBaseBrush) {
         Flush();
     }
 }
@@ -511,7 +511,7 @@ bool CPainterDC::BeginCall(std::int32_t nOp, const CPoint* pPoints, int nPoints,
         return false;
     }
     if (!m_bPending) {
-        OpenGroup(m_pSelectedPen, m_pSelectedBrush);
+        OpenGroup(m_nSelectedPen, m_nSelectedBrush);
     } else if (m_bHaveFirst) {
         CExtent joined = m_extent;
         joined.Add(extent.left, extent.top, extent.right, extent.bottom);
