@@ -15,7 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include "tools/render/MazeRenderer.h"
+#include "framework/qt/PainterDC.h"
+#include "sheets/MazeRenderer.h"
 #include "tools/render/PngWriter.h"
 
 namespace {
@@ -55,9 +56,11 @@ qint64 Encode(EEncoder encoder, const QImage& image) {
 }
 
 QImage Draw(CMazeRenderer& renderer, const CPicture& picture) {
-    QImage image(renderer.PictureSize(picture.nUnit, FALSE), QImage::Format_RGB32);
+    const CSize size = renderer.PictureSize(picture.nUnit, FALSE);
+    QImage image(size.cx, size.cy, QImage::Format_RGB32);
     QPainter painter(&image);
-    renderer.PaintPicture(&painter, picture.nUnit, picture.bWay, QString());
+    CPainterDC dc(&painter, FALSE);
+    renderer.PaintPicture(&dc, picture.nUnit, picture.bWay, std::string());
     return image;
 }
 

@@ -19,7 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
+#include "framework/qt/PainterDC.h"
+#include "sheets/MazeRenderer.h"
 
 namespace {
 
@@ -156,12 +157,16 @@ void BM_MazePng(benchmark::State& state) {
     const int nUnit = static_cast<int>(state.range(0));
     CMazeRenderer renderer;
     renderer.Generate(kLevel24x32, kSeed);
-    const QSize size = renderer.PictureSize(nUnit, FALSE);
+    const CSize picture = renderer.PictureSize(nUnit, FALSE);
+    const QSize size(picture.cx, picture.cy);
     qint64 nBytes = 0;
     for (auto _ : state) {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
-        renderer.PaintPicture(&painter, nUnit, FALSE, QString());
+        {
+            CPainterDC dc(&painter, FALSE);
+            renderer.PaintPicture(&dc, nUnit, FALSE, std::string());
+        }
         painter.end();
         nBytes = EncodePng(image).size();
         benchmark::DoNotOptimize(nBytes);
@@ -174,11 +179,13 @@ void BM_PainterPngBaseline(benchmark::State& state) {
     const int nUnit = static_cast<int>(state.range(0));
     CMazeRenderer renderer;
     renderer.Generate(kLevel24x32, kSeed);
-    const QSize size = renderer.PictureSize(nUnit, FALSE);
+    const CSize picture = renderer.PictureSize(nUnit, FALSE);
+    const QSize size(picture.cx, picture.cy);
     CCallRecorder calls(size, 96);
     {
         QPainter recorder(&calls);
-        renderer.PaintPicture(&recorder, nUnit, FALSE, QString());
+        CPainterDC dc(&recorder, FALSE);
+        renderer.PaintPicture(&dc, nUnit, FALSE, std::string());
     }
     qint64 nBytes = 0;
     for (auto _ : state) {
@@ -197,11 +204,13 @@ void BM_PngEncodeOnly(benchmark::State& state) {
     const int nUnit = static_cast<int>(state.range(0));
     CMazeRenderer renderer;
     renderer.Generate(kLevel24x32, kSeed);
-    const QSize size = renderer.PictureSize(nUnit, FALSE);
+    const CSize picture = renderer.PictureSize(nUnit, FALSE);
+    const QSize size(picture.cx, picture.cy);
     QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        renderer.PaintPicture(&painter, nUnit, FALSE, QString());
+        CPainterDC dc(&painter, FALSE);
+        renderer.PaintPicture(&dc, nUnit, FALSE, std::string());
     }
     qint64 nBytes = 0;
     for (auto _ : state) {
@@ -221,7 +230,7 @@ struct CPdfInMemory {
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     }
-    QRectF Area() const { return QRectF(0, 0, writer.width(), writer.height()); }
+    CRectF Area() const { return CRectF(0, 0, writer.width(), writer.height()); }
 };
 
 // The tool's path for a worksheet of 1,000 mazes of 24x32: each made from its seed and
@@ -237,7 +246,8 @@ void BM_Pdf1000Mazes(benchmark::State& state) {
                 pdf.writer.newPage();
             }
             renderer.Generate(kLevel24x32, kSeed + static_cast<unsigned>(i));
-            renderer.PaintPage(&painter, pdf.Area(), FALSE, QString());
+            CPainterDC dc(&painter, TRUE);
+            renderer.PaintPage(&dc, pdf.Area(), FALSE, std::string());
         }
         painter.end();
         nBytes = pdf.bytes.size();
@@ -262,7 +272,8 @@ void BM_PdfPainterBaseline(benchmark::State& state) {
             pages.push_back(std::make_unique<CCallRecorder>(
                 QSize(pdf.writer.width(), pdf.writer.height()), pdf.writer.resolution()));
             QPainter recorder(pages.back().get());
-            renderer.PaintPage(&recorder, pdf.Area(), FALSE, QString());
+            CPainterDC dc(&recorder, TRUE);
+            renderer.PaintPage(&dc, pdf.Area(), FALSE, std::string());
         }
     }
     qint64 nBytes = 0;

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/PageComposer.h"
+#include "framework/qt/PainterDC.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/PageComposer.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {
@@ -47,13 +48,14 @@ void BM_OneAPageBefore(benchmark::State& state) {
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
         QPainter painter(&writer);
-        const QRectF area(0, 0, writer.width(), writer.height());
+        const CRectF area(0, 0, writer.width(), writer.height());
         for (int i = 0; i < kMazes; ++i) {
             if (i > 0) {
                 writer.newPage();
             }
             renderer.Generate(kSize, kFirstSeed + static_cast<unsigned>(i));
-            renderer.PaintPage(&painter, area, FALSE, QString());
+            CPainterDC dc(&painter, TRUE);
+            renderer.PaintPage(&dc, area, FALSE, std::string());
         }
         painter.end();
         nBytes = bytes.size();
@@ -82,15 +84,16 @@ void BM_Worksheet(benchmark::State& state) {
         pWriter->Begin(&buffer);
         nPages = 0;
         for (int i = 0; i < kMazes; ++nPages) {
-            QPainter* pPainter = pWriter->NewPage();
+            CDC* pDC = pWriter->NewPage();
             if (nPages == 0) {
-                composer.LayOutPage(pWriter->PageArea(), pWriter->Dpi(), TRUE);
+                composer.LayOutPage(pDC, pWriter->PageArea(), TRUE);
             }
-            composer.PaintFurniture(pPainter, FALSE);
+            composer.PaintFurniture(pDC, FALSE);
             for (int nSlot = 0; nSlot < nPerPage && i < kMazes; ++nSlot, ++i) {
                 renderer.Generate(kSize, kFirstSeed + static_cast<unsigned>(i));
-                composer.PaintSlot(pPainter, nSlot, FALSE,
-                                   QStringLiteral("Maze %1 of %2").arg(i + 1).arg(kMazes));
+                composer.PaintSlot(
+                    pDC, nSlot, FALSE,
+                    "Maze " + std::to_string(i + 1) + " of " + std::to_string(kMazes));
             }
         }
         pWriter->End();

@@ -282,8 +282,10 @@ constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_RIGHT = 0x0002;
 constexpr UINT DT_VCENTER = 0x0004;
 constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;     // lines also broken between words, to fit the width
 constexpr UINT DT_SINGLELINE = 0x0020;    // line breaks are drawn as spaces
 constexpr UINT DT_NOCLIP = 0x0100;        // text may reach outside the rectangle
+constexpr UINT DT_CALCRECT = 0x0400;      // measures the text's lines and draws nothing
 constexpr UINT DT_END_ELLIPSIS = 0x8000;  // text too wide ends in an ellipsis
 
 // How ModifyWorldTransform combines its transform with the device context's.

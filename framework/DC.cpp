@@ -142,14 +142,35 @@ BOOL CDC::TextOut(double x, double y, const std::string& str) {
 }
 
 int CDC::DrawText(const std::string& str, const CRectF& rect, UINT nFormat) {
+    if ((nFormat & DT_CALCRECT) != 0) {
+        CRectF measured = rect;
+        return DrawText(str, &measured, nFormat);
+    }
     if (str.empty()) {
         return 0;
     }
     DoDrawText(str, rect, nFormat, *m_pFont, m_crText);
+    if ((nFormat & DT_WORDBREAK) != 0) {
+        return static_cast<int>(std::ceil(DoGetTextBox(str, rect, nFormat, *m_pFont).cy));
+    }
     const int nLines = (nFormat & DT_SINGLELINE) != 0
                            ? 1
                            : 1 + static_cast<int>(std::count(str.begin(), str.end(), '\n'));
     return static_cast<int>(std::ceil(nLines * DoGetTextMetrics(*m_pFont).fHeight));
+}
+
+int CDC::DrawText(const std::string& str, CRectF* pRect, UINT nFormat) {
+    if (pRect == nullptr) {
+        return 0;
+    }
+    if ((nFormat & DT_CALCRECT) == 0) {
+        return DrawText(str, *pRect, nFormat);
+    }
+    const CSizeF size =
+        str.empty() ? CSizeF() : DoGetTextBox(str, *pRect, nFormat & ~DT_CALCRECT, *m_pFont);
+    pRect->cx = size.cx;
+    pRect->cy = size.cy;
+    return static_cast<int>(std::ceil(size.cy));
 }
 
 CSizeF CDC::GetTextExtent(const std::string& str) const {
@@ -291,6 +312,52 @@ void CDC::DoDrawText(const std::string&, const CRectF&, UINT, const CFont&, COLO
 
 CSizeF CDC::DoGetTextExtent(const std::string& str, const CFont& font) const {
     return PlainTextExtent(str, PlainFontHeight(font, m_nMapMode, DoGetDeviceCaps(LOGPIXELSY)));
+}
+
+CSizeF CDC::DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                         const CFont& font) const {
+    std::vector<std::string> lines;
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        lines.push_back(str);
+    } else {
+        std::size_t nFrom = 0;
+        for (std::size_t nBreak; (nBreak = str.find('\n', nFrom)) != std::string::npos;
+             nFrom = nBreak + 1) {
+            lines.push_back(str.substr(nFrom, nBreak - nFrom));
+        }
+        lines.push_back(str.substr(nFrom));
+    }
+    double fWidest = 0;
+    int nLines = 0;
+    for (const std::string& strLine : lines) {
+        if ((nFormat & DT_WORDBREAK) == 0) {
+            fWidest = std::max(fWidest, DoGetTextExtent(strLine, font).cx);
+            ++nLines;
+            continue;
+        }
+        // Words while they fit; a word wider than the rectangle on its own takes a line.
+        std::string strRow;
+        std::size_t nFrom = 0;
+        while (nFrom <= strLine.size()) {
+            std::size_t nSpace = strLine.find(' ', nFrom);
+            if (nSpace == std::string::npos) {
+                nSpace = strLine.size();
+            }
+            const std::string strWord = strLine.substr(nFrom, nSpace - nFrom);
+            const std::string strLonger = strRow.empty() ? strWord : strRow + " " + strWord;
+            if (!strRow.empty() && DoGetTextExtent(strLonger, font).cx > rect.cx) {
+                fWidest = std::max(fWidest, DoGetTextExtent(strRow, font).cx);
+                ++nLines;
+                strRow = strWord;
+            } else {
+                strRow = strLonger;
+            }
+            nFrom = nSpace + 1;
+        }
+        fWidest = std::max(fWidest, DoGetTextExtent(strRow, font).cx);
+        ++nLines;
+    }
+    return CSizeF(fWidest, nLines * DoGetTextMetrics(font).fHeight);
 }
 
 CTextMetrics CDC::DoGetTextMetrics(const CFont& font) const {

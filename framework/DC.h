@@ -91,9 +91,14 @@ public:
     // One line of text at (x, y), as the text alignment says.
     BOOL TextOut(double x, double y, const std::string& str);
     // Text in rect, as nFormat says (DT_...): lines broken where the text breaks them,
-    // unless DT_SINGLELINE; cut to the rectangle, unless DT_NOCLIP. Returns the height of
-    // the text in logical units, rounded up; 0 when there is nothing to draw.
+    // unless DT_SINGLELINE, and with DT_WORDBREAK also between words where a line would be
+    // wider than the rectangle; cut to the rectangle, unless DT_NOCLIP. Returns the height
+    // of the text in logical units, rounded up; 0 when there is nothing to draw.
     int DrawText(const std::string& str, const CRectF& rect, UINT nFormat);
+    // The same in *pRect; with DT_CALCRECT nothing is drawn, and pRect keeps its corner and
+    // takes the size of the text's lines as they would be laid out in its width: the
+    // widest line across, all of them down, fractional.
+    int DrawText(const std::string& str, CRectF* pRect, UINT nFormat);
     // The advance of one line of text (cx) and the height of a line (cy) in the selected
     // font, in logical units, fractional so that a layout can be worked out exactly.
     CSizeF GetTextExtent(const std::string& str) const;
@@ -167,6 +172,11 @@ protected:
     virtual void DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat,
                             const CFont& font, COLORREF clr);
     virtual CSizeF DoGetTextExtent(const std::string& str, const CFont& font) const;
+    // The size of str's lines laid out as DrawText lays them out in rect (only its width
+    // matters): by default each line's plain extent, lines broken as nFormat says, the words
+    // of a line with DT_WORDBREAK taken while they fit.
+    virtual CSizeF DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                                const CFont& font) const;
     virtual CTextMetrics DoGetTextMetrics(const CFont& font) const;
     virtual void DoSetWorldTransform(const XFORM& xform);
     virtual void DoIntersectClipRect(const CRectF& rect);

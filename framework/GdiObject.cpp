@@ -1,5 +1,6 @@
 #include "GdiObject.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -8,7 +9,12 @@
 namespace {
 int g_nAlive = 0;
 int g_nFailAfter = -1;
+std::atomic<std::uint64_t> g_nLastId{0};
 }  // namespace
+
+std::uint64_t CGdiObject::NextId() {
+    return ++g_nLastId;
+}
 
 void AfxThrowResourceException() {
     throw CResourceException();
@@ -38,6 +44,7 @@ BOOL CGdiObject::Attach() {
         --g_nFailAfter;
     }
     m_bCreated = true;
+    m_nId = NextId();
     ++g_nAlive;
     return TRUE;
 }

@@ -3,6 +3,7 @@
 // can see each one deleted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Object.h"
@@ -15,6 +16,10 @@ public:
 
     // TRUE while the tool holds a drawing object.
     BOOL IsCreated() const { return m_bCreated; }
+    // A number that names the tool as it is now, for a device context to know it again: no
+    // two tools have the same, not even a tool made where a freed one lay, and a tool takes
+    // a new one whenever its drawing object is made.
+    std::uint64_t GetId() const { return m_nId; }
     // Deletes the drawing object; FALSE when there was none.
     BOOL DeleteObject();
 
@@ -27,8 +32,14 @@ protected:
 private:
     friend class CDC;
     // A device context's own default tool: always there, never counted or failed.
-    void AttachStock() { m_bCreated = m_bStock = true; }
+    void AttachStock() {
+        m_bCreated = m_bStock = true;
+        m_nId = NextId();
+    }
 
+    static std::uint64_t NextId();
+
+    std::uint64_t m_nId = NextId();
     bool m_bCreated = false;
     bool m_bStock = false;
 };

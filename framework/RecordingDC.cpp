@@ -121,6 +121,9 @@ std::string FormatName(UINT nFormat) {
                     : (nFormat & DT_RIGHT) != 0 ? "right"
                                                 : "left";
     s += (nFormat & DT_VCENTER) != 0 ? "|vcenter" : (nFormat & DT_BOTTOM) != 0 ? "|bottom" : "|top";
+    if ((nFormat & DT_WORDBREAK) != 0) {
+        s += "|wordbreak";
+    }
     if ((nFormat & DT_SINGLELINE) != 0) {
         s += "|singleline";
     }

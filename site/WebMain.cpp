@@ -17,7 +17,7 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "site/PlayGame.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeSize.h"
 #include "view/TressalineView.h"
 
 namespace {

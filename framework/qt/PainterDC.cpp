@@ -309,8 +309,8 @@ CPainterDC::CPainterDC(QPainter* pPainter, BOOL bPrinting)
             m_baseClip = m_pPainter->clipPath();
         }
     }
-    m_pSelectedPen = GetCurrentPen();
-    m_pSelectedBrush = GetCurrentBrush();
+    m_nSelectedPen = GetCurrentPen()->GetId();
+    m_nSelectedBrush = GetCurrentBrush()->GetId();
     DoSelectPen(*GetCurrentPen());
     DoSelectBrush(*GetCurrentBrush());
     const QPaintEngine* pEngine = m_pPainter->isActive() ? m_pPainter->paintEngine() : nullptr;
@@ -377,10 +377,10 @@ void CPainterDC::DoSetMapMode(int nMapMode) {
 
 // A tool that holds no drawing object cannot be selected: the one before stays in use.
 void CPainterDC::DoSelectPen(const CPen& pen) {
-    const void* pOld = m_pSelectedPen;
-    m_pSelectedPen = &pen;
+    const std::uint64_t nOld = m_nSelectedPen;
+    m_nSelectedPen = pen.GetId();
     if (m_bRecording && !m_bPending) {
-        OpenGroup(pOld, m_pSelectedBrush);
+        OpenGroup(nOld, m_nSelectedBrush);
     }
     if (pen.IsCreated()) {
         m_nPenStyle = pen.GetStyle();
@@ -396,10 +396,10 @@ void CPainterDC::DoSelectPen(const CPen& pen) {
 }
 
 void CPainterDC::DoSelectBrush(const CBrush& brush) {
-    const void* pOld = m_pSelectedBrush;
-    m_pSelectedBrush = &brush;
+    const std::uint64_t nOld = m_nSelectedBrush;
+    m_nSelectedBrush = brush.GetId();
     if (m_bRecording && !m_bPending) {
-        OpenGroup(m_pSelectedPen, pOld);
+        OpenGroup(m_nSelectedPen, nOld);
     }
     if (brush.IsCreated()) {
         m_crBrush = brush.GetColor();
@@ -440,10 +440,10 @@ int CPainterDC::StrokeMargin() const {
 
 // ---- groups -------------------------------------------------------------------------------
 
-void CPainterDC::OpenGroup(const void* pBasePen, const void* pBaseBrush) {
+void CPainterDC::OpenGroup(std::uint64_t nBasePen, std::uint64_t nBaseBrush) {
     m_bPending = true;
-    m_pBasePen = pBasePen;
-    m_pBaseBrush = pBaseBrush;
+    m_nBasePen = nBasePen;
+    m_nBaseBrush = nBaseBrush;
     RestartGroup();
 }
 
@@ -468,7 +468,7 @@ void CPainterDC::RestartGroup() {
 }
 
 void CPainterDC::EndGroupIfBack() {
-    if (m_bPending && m_pSelectedPen == m_pBasePen && m_pSelectedBrush == m_pBaseBrush) {
+    if (m_bPending && m_nSelectedPen == m_nBasePen && m_nSelectedBrush == m_nBaseBrush) {
         Flush();
     }
 }
@@ -511,7 +511,7 @@ bool CPainterDC::BeginCall(std::int32_t nOp, const CPoint* pPoints, int nPoints,
         return false;
     }
     if (!m_bPending) {
-        OpenGroup(m_pSelectedPen, m_pSelectedBrush);
+        OpenGroup(m_nSelectedPen, m_nSelectedBrush);
     } else if (m_bHaveFirst) {
         CExtent joined = m_extent;
         joined.Add(extent.left, extent.top, extent.right, extent.bottom);
@@ -1010,6 +1010,9 @@ int ToAlignment(UINT nFormat) {
     if ((nFormat & DT_NOCLIP) != 0) {
         nFlags |= Qt::TextDontClip;
     }
+    if ((nFormat & DT_WORDBREAK) != 0) {
+        nFlags |= Qt::TextWordWrap;
+    }
     return nFlags;
 }
 
@@ -1105,6 +1108,19 @@ CSizeF CPainterDC::DoGetTextExtent(const std::string& str, const CFont& font) co
     const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
     return CSizeF(metrics.horizontalAdvance(QString::fromStdString(str)) / m_mapping.ScaleX(),
                   metrics.height() / m_mapping.ScaleY());
+}
+
+// The painter's own layout of the lines in the rectangle's width, as drawText lays them out.
+CSizeF CPainterDC::DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                                const CFont& font) const {
+    const QFontMetricsF metrics(MakeFont(font), m_pPainter->device());
+    QString text = QString::fromStdString(str);
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const QRectF lines = metrics.boundingRect(ToRect(m_mapping, rect), ToAlignment(nFormat), text);
+    return CSizeF(lines.width() / m_mapping.ScaleX(), lines.height() / m_mapping.ScaleY());
 }
 
 CTextMetrics CPainterDC::DoGetTextMetrics(const CFont& font) const {

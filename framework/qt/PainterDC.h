@@ -104,6 +104,8 @@ protected:
     void DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat, const CFont& font,
                     COLORREF clr) override;
     CSizeF DoGetTextExtent(const std::string& str, const CFont& font) const override;
+    CSizeF DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                        const CFont& font) const override;
     CTextMetrics DoGetTextMetrics(const CFont& font) const override;
     void DoSetWorldTransform(const XFORM& xform) override;
     void DoIntersectClipRect(const CRectF& rect) override;
@@ -131,8 +133,9 @@ private:
     // Whether calls are gathered into groups now.
     void UpdateRecording();
 
-    // Starts a group whose selection, once back at pBasePen and pBaseBrush, ends it.
-    void OpenGroup(const void* pBasePen, const void* pBaseBrush);
+    // Starts a group whose selection, once back at the tools of ids nBasePen and nBaseBrush,
+    // ends it.
+    void OpenGroup(std::uint64_t nBasePen, std::uint64_t nBaseBrush);
     // Empties the group's call list, keeping its base selection; its header takes the
     // tools selected now.
     void RestartGroup();
@@ -226,13 +229,14 @@ private:
     bool m_bVectorTarget = false;  // a printer, a preview page, a PDF or SVG file, a picture
     bool m_bRecording = false;     // calls go into groups
     int m_nCanBlit = -1;           // CanBlit's answer; -1: not asked yet
-    // The selected tools as last seen, by address: a group ends when they are back to the
-    // base ones of its start.
-    const void* m_pSelectedPen = nullptr;
-    const void* m_pSelectedBrush = nullptr;
+    // The selected tools as last seen, by their ids (never by address: a tool made where a
+    // freed one lay is another tool): a group ends when they are back to the base ones of
+    // its start.
+    std::uint64_t m_nSelectedPen = 0;
+    std::uint64_t m_nSelectedBrush = 0;
     bool m_bPending = false;
-    const void* m_pBasePen = nullptr;
-    const void* m_pBaseBrush = nullptr;
+    std::uint64_t m_nBasePen = 0;
+    std::uint64_t m_nBaseBrush = 0;
     CPictureKey m_key;  // the pending group's call list, coordinates relative to m_first
     CPoint m_first;     // the group's first point
     bool m_bHaveFirst = false;

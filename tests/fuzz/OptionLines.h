@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/MazeGrade.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeGrade.h"
+#include "sheets/MazeSize.h"
 #include "tools/render/RenderOptions.h"
 
 namespace optionlines {

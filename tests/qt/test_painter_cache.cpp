@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -625,6 +626,51 @@ TEST(PictureCache, PendingCallsAreDrawnBeforeWhatComesAfterThem) {
             EXPECT_EQ(img.pixel(c.probe) & 0xFFFFFF, c.want & 0xFFFFFF);
         }
     }
+}
+
+// A group of calls ends when the tools it began with are selected again, and only then: a
+// pen made where a freed one lay is another pen (as when one style's device context goes
+// and the next one's tools take its tools' places). The same calls make the same groups,
+// looked up as often, and the same picture, whether the later pen lands at the freed pen's
+// address or elsewhere.
+TEST(PictureCache, APenMadeWhereAFreedOneLayIsAnotherPen) {
+    auto draw = [](bool bSameAddress, CPictureCache& cache) {
+        QImage img = WhiteImage(80, 50);
+        QPainter painter(&img);
+        CPainterDC dc(&painter);
+        dc.SetPictureCache(&cache);
+        std::optional<CPen> first;  // a pen made in it lies where the one before it lay
+        std::optional<CPen> elsewhere;
+        CPen wide(PS_SOLID, 5, RGB(0, 0, 200));
+        first.emplace(PS_SOLID, 3, RGB(200, 0, 0));
+        CPen* pStock = dc.SelectObject(&*first);
+        dc.SetMapMode(MM_TEXT);  // nothing pending; the first pen stays selected
+        dc.SelectObject(&wide);  // a group begins, to end when the first pen is back
+        dc.MoveTo(10, 10);
+        dc.LineTo(60, 10);
+        first.reset();
+        CPen* pNext = nullptr;
+        if (bSameAddress) {
+            pNext = &first.emplace(PS_SOLID, 1, RGB(0, 150, 0));
+        } else {
+            pNext = &elsewhere.emplace(PS_SOLID, 1, RGB(0, 150, 0));
+        }
+        EXPECT_EQ(pNext == &*first, bSameAddress);
+        dc.SelectObject(pNext);
+        dc.MoveTo(10, 30);
+        dc.LineTo(60, 30);
+        dc.SelectObject(pStock);
+        dc.Flush();
+        return img;
+    };
+    CPictureCache same;
+    CPictureCache apart;
+    const QImage a = draw(true, same);
+    const QImage b = draw(false, apart);
+    EXPECT_EQ(same.GetStats().nLookups, 1);
+    EXPECT_EQ(apart.GetStats().nLookups, 1);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.pixel(30, 30) & 0xFFFFFF, 0x009600u);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -561,6 +561,47 @@ TEST(PainterText, PictureFooterAsOnThePainter) {
                }});
 }
 
+// Words broken into lines to fit a narrow column, measured first and then set at the
+// column's foot, centred: the painter's own line breaks and line heights.
+TEST(PainterText, WordsBrokenIntoLinesAsOnThePainter) {
+    const std::string strWords = "Where two passages cross, one runs under the other.";
+    const QRectF column(40.5, 20.25, 180.3, 300);
+    const int nPixels = 25;
+    CheckCase({"words_in_a_column", 260, 340, kPageDpi,
+               [=](QPainter& p) {
+                   QFont font = SheetFont();
+                   font.setPixelSize(nPixels);
+                   const QString words = QString::fromStdString(strWords);
+                   const QRectF lines =
+                       QFontMetricsF(font, p.device())
+                           .boundingRect(QRectF(0, 0, column.width(), 1000),
+                                         Qt::AlignHCenter | Qt::TextWordWrap, words);
+                   p.setFont(font);
+                   p.setPen(Qt::black);
+                   p.drawText(QRectF(column.left(), column.bottom() - lines.height() - 3.5,
+                                     column.width(), lines.height() + 3.5),
+                              Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, words);
+               },
+               [=](QPainter& p) {
+                   CPainterDC dc(&p, TRUE);
+                   CFont font;
+                   font.CreateFont(nPixels, "DejaVu Sans", FF_SWISS);
+                   CFont* pOld = dc.SelectObject(&font);
+                   CRectF lines(0, 0, column.width(), 1000);
+                   const int nHeight =
+                       dc.DrawText(strWords, &lines, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+                   EXPECT_EQ(nHeight, static_cast<int>(std::ceil(lines.cy)));
+                   // Three lines at least, each no wider than the column.
+                   EXPECT_GE(lines.cy, 3 * dc.GetTextMetrics().fHeight);
+                   EXPECT_LE(lines.cx, column.width());
+                   dc.DrawText(strWords,
+                               CRectF(column.left(), column.bottom() - lines.cy - 3.5,
+                                      column.width(), lines.cy + 3.5),
+                               DT_CENTER | DT_TOP | DT_WORDBREAK);
+                   dc.SelectObject(pOld);
+               }});
+}
+
 TEST(PainterText, MarksAndTheirLabelsAsOnThePainter) {
     // A wide field shows both labels; a narrow one neither.
     for (const double fWidth : {400.7, 30.3}) {

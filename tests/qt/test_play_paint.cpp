@@ -19,8 +19,8 @@
 #include "maze/TressalineDoc.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HandMaze.h"
-#include "tools/render/RenderStyle.h"
-#include "tools/render/StyleDC.h"
+#include "sheets/RenderStyle.h"
+#include "sheets/StyleDC.h"
 #include "view/PlayPainter.h"
 #include "view/TressalineView.h"
 

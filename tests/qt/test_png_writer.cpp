@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/MazeRenderer.h"
+#include "framework/qt/PainterDC.h"
+#include "sheets/MazeRenderer.h"
 #include "tools/render/PngWriter.h"
 
 namespace {
@@ -146,9 +147,11 @@ std::size_t DistinctColors(const QImage& image) {
 QImage Maze(int nLevel, unsigned nSeed, int nUnit, BOOL bSolution, const QString& strFooter) {
     CMazeRenderer renderer;
     renderer.Generate(nLevel, nSeed);
-    QImage image(renderer.PictureSize(nUnit, !strFooter.isEmpty()), QImage::Format_RGB32);
+    const CSize size = renderer.PictureSize(nUnit, !strFooter.isEmpty());
+    QImage image(size.cx, size.cy, QImage::Format_RGB32);
     QPainter painter(&image);
-    renderer.PaintPicture(&painter, nUnit, bSolution, strFooter);
+    CPainterDC dc(&painter, FALSE);
+    renderer.PaintPicture(&dc, nUnit, bSolution, strFooter.toStdString());
     return image;
 }
 

@@ -35,13 +35,13 @@
 #include "framework/qt/PainterDC.h"
 #include "maze/MazeSolver.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeGrade.h"
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/MazeSize.h"
-#include "tools/render/PageComposer.h"
+#include "sheets/MazeGrade.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/MazeSize.h"
+#include "sheets/PageComposer.h"
+#include "sheets/StyleDC.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/RenderOptions.h"
-#include "tools/render/StyleDC.h"
 
 namespace {
 
@@ -830,20 +830,23 @@ CLayout LayoutOf(const CSheetContent& content, bool bCaptions, const CPage& page
                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     static CMazeRenderer renderer;
     CPageComposer composer(renderer, content);
-    composer.LayOutPage(QRectF(0, 0, writer.width(), writer.height()), writer.resolution(),
-                        bCaptions);
+    // Measured on the page as the tool measures it.
+    QPainter painter(&writer);
+    CPainterDC dc(&painter, TRUE);
+    composer.LayOutPage(&dc, CRectF(0, 0, writer.width(), writer.height()), bCaptions);
     CLayout layout;
     layout.bTurned = composer.IsTurned();
     const double f = 72.0 / writer.resolution();
     const double fMargin = 15 / 25.4 * 72;
-    auto points = [&](const QRectF& r) {
-        return QRectF(fMargin + r.left() * f, fMargin + r.top() * f, r.width() * f, r.height() * f);
+    auto points = [&](const CRectF& r) {
+        return QRectF(fMargin + r.x * f, fMargin + r.y * f, r.cx * f, r.cy * f);
     };
     for (int i = 0; i < composer.GetSlots(); ++i) {
         layout.mazes.push_back(points(composer.SlotMaze(i)));
     }
-    if (!composer.LegendBox().isEmpty()) {
-        layout.legend = points(composer.LegendBox());
+    const CRectF legend = composer.LegendBox();
+    if (legend.cx > 0 && legend.cy > 0) {
+        layout.legend = points(legend);
     }
     layout.fCell = composer.CellSize() * f;
     layout.fWall = composer.WallWidth() * f;
@@ -988,7 +991,7 @@ TEST(WorksheetLegend, MazesKeepNearlyTheirSize) {
                         content.bMarks = TRUE;
                         content.nPerPage = nPerPage;
                         if (bFurniture) {
-                            content.strTitle = QStringLiteral("Mazes");
+                            content.strTitle = "Mazes";
                             content.bNameLine = TRUE;
                         }
                         const CLayout without = LayoutOf(content, TRUE, {bLetter, bLandscape});

@@ -389,6 +389,51 @@ struct CreateCase {
     BOOL bMade;
 };
 
+// With DT_WORDBREAK a line ends before the word that would take it past the rectangle's
+// width (a word wider on its own keeps a line of its own); DT_CALCRECT measures those lines
+// into the rectangle and draws nothing. Characters of a font 10 high are 5 wide.
+TEST(DeviceContext, WordBreaksFitTheWidthAndCalcRectMeasuresWithoutDrawing) {
+    struct CCase {
+        const char* name;
+        std::string text;
+        double fWidth;
+        UINT nFormat;
+        CSizeF size;
+    };
+    const std::vector<CCase> cases = {
+        {"one_line_fits", "ab cd", 25, DT_WORDBREAK, {25, 10}},
+        {"fills_the_width_exactly", "ab cd ef", 40, DT_WORDBREAK, {40, 10}},
+        {"breaks_before_the_word_past_the_width", "ab cd ef", 39, DT_WORDBREAK, {25, 20}},
+        {"each_word_alone", "ab cd ef", 10, DT_WORDBREAK, {10, 30}},
+        {"a_long_word_keeps_its_own_line", "a abcdefgh b", 20, DT_WORDBREAK, {40, 30}},
+        {"line_breaks_and_word_breaks", "ab cd\nef", 10, DT_WORDBREAK, {10, 30}},
+        {"no_word_breaks_without_the_flag", "ab cd ef", 10, DT_LEFT, {40, 10}},
+        {"single_line", "ab\ncd", 10, DT_SINGLELINE, {25, 10}},
+        {"nothing", "", 10, DT_WORDBREAK, {0, 0}},
+    };
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(10, "X"));
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingDC dc;
+        dc.SelectObject(&font);
+        dc.Clear();
+        CRectF rect(3, 4, c.fWidth, 1);
+        EXPECT_EQ(dc.DrawText(c.text, &rect, c.nFormat | DT_CALCRECT),
+                  static_cast<int>(std::ceil(c.size.cy)));
+        EXPECT_EQ(rect, CRectF(3, 4, c.size.cx, c.size.cy));
+        EXPECT_TRUE(dc.Calls().empty());
+    }
+    CRecordingDC dc;
+    dc.SelectObject(&font);
+    dc.Clear();
+    CRectF rect(0, 0, 39, 100);
+    EXPECT_EQ(dc.DrawText("ab cd ef", &rect, DT_CENTER | DT_WORDBREAK), 20);
+    EXPECT_EQ(dc.DrawText("ab cd ef", CRectF(0, 0, 39, 100), DT_CALCRECT | DT_WORDBREAK), 20);
+    EXPECT_EQ(dc.Calls(),
+              std::vector<std::string>({"DrawText 0,0 39,100 center|top|wordbreak \"ab cd ef\""}));
+}
+
 TEST(GdiObjects, FontsAndFinePensRefuseWhatTheyCannotBe) {
     const std::vector<CreateCase> cases = {
         {"font_height", [] { return CFont().CreateFont(0.25, "A"); }, TRUE},

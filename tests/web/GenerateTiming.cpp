@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeSize.h"
 
 int main(int argc, char** argv) {
     const long nMazes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;

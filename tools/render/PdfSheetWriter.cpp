@@ -1,11 +1,14 @@
 // The PDF writer: A4 or US letter pages inside their margins, written through a device that
 // fixes the creation date when one is given.
+#include <memory>
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "framework/qt/PainterDC.h"
 #include "tools/render/PdfDateDevice.h"
 #include "tools/render/SheetWriter.h"
 
@@ -18,6 +21,7 @@ public:
     explicit CPdfSheetWriter(const CPdfSetup& setup) : m_setup(setup) {}
 
     ~CPdfSheetWriter() override {
+        m_pDC.reset();
         if (m_painter.isActive()) {
             m_painter.end();
         }
@@ -44,23 +48,25 @@ public:
         return TRUE;
     }
 
-    QPainter* NewPage() override {
+    // Each page its own printing device context, gone before the next page starts.
+    CDC* NewPage() override {
+        m_pDC.reset();
         if (!m_painter.isActive()) {
             if (m_bStarted || !m_painter.begin(m_pWriter.get())) {
                 m_strError = "cannot start the PDF";
                 return nullptr;
             }
             m_bStarted = true;
-            return &m_painter;
-        }
-        if (!m_pWriter->newPage()) {
+        } else if (!m_pWriter->newPage()) {
             m_strError = "cannot start a new page";
             return nullptr;
         }
-        return &m_painter;
+        m_pDC = std::make_unique<CPainterDC>(&m_painter, TRUE);
+        return m_pDC.get();
     }
 
     BOOL End() override {
+        m_pDC.reset();
         BOOL bOk = m_strError.empty() ? TRUE : FALSE;
         if (m_painter.isActive() && !m_painter.end()) {
             bOk = FALSE;
@@ -72,8 +78,8 @@ public:
     }
 
     // The painter's origin is the top-left corner of the area inside the margins.
-    QRectF PageArea() const override {
-        return QRectF(0, 0, m_pWriter->width(), m_pWriter->height());
+    CRectF PageArea() const override {
+        return CRectF(0, 0, m_pWriter->width(), m_pWriter->height());
     }
     double Dpi() const override { return m_pWriter->resolution(); }
 
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<CPdfDateDevice> m_pDated;
     std::unique_ptr<QPdfWriter> m_pWriter;
     QPainter m_painter;
+    std::unique_ptr<CPainterDC> m_pDC;  // the page's
     bool m_bStarted = false;
 };
 

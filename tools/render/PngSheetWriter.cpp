@@ -1,7 +1,10 @@
 // The PNG writer: the page is an image of the picture's size, encoded when it ends.
+#include <memory>
+
 #include <QImage>
 #include <QPainter>
 
+#include "framework/qt/PainterDC.h"
 #include "tools/render/PngWriter.h"
 #include "tools/render/SheetWriter.h"
 
@@ -9,14 +12,14 @@ namespace {
 
 class CPngSheetWriter : public CSheetWriter {
 public:
-    CPngSheetWriter(QSize size, int nDpi) : m_size(size), m_nDpi(nDpi) {}
+    CPngSheetWriter(CSize size, int nDpi) : m_size(size.cx, size.cy), m_nDpi(nDpi) {}
 
     BOOL Begin(QIODevice* pDevice) override {
         m_pDevice = pDevice;
         return TRUE;
     }
 
-    QPainter* NewPage() override {
+    CDC* NewPage() override {
         if (!m_image.isNull()) {
             m_strError = "a PNG picture holds one page";
             return nullptr;
@@ -31,10 +34,12 @@ public:
             m_strError = "cannot paint the picture";
             return nullptr;
         }
-        return &m_painter;
+        m_pDC = std::make_unique<CPainterDC>(&m_painter, FALSE);
+        return m_pDC.get();
     }
 
     BOOL End() override {
+        m_pDC.reset();
         if (m_painter.isActive()) {
             m_painter.end();
         }
@@ -45,7 +50,7 @@ public:
         return WritePng(m_image, m_nDpi, m_pDevice, nullptr) ? TRUE : FALSE;
     }
 
-    QRectF PageArea() const override { return QRectF(QPointF(0, 0), QSizeF(m_size)); }
+    CRectF PageArea() const override { return CRectF(0, 0, m_size.width(), m_size.height()); }
     double Dpi() const override { return m_nDpi > 0 ? m_nDpi : 96; }
 
 private:
@@ -54,10 +59,11 @@ private:
     QIODevice* m_pDevice = nullptr;
     QImage m_image;
     QPainter m_painter;
+    std::unique_ptr<CPainterDC> m_pDC;  // the picture's, while it is drawn
 };
 
 }  // namespace
 
-std::unique_ptr<CSheetWriter> MakePngWriter(QSize size, int nDpi) {
+std::unique_ptr<CSheetWriter> MakePngWriter(CSize size, int nDpi) {
     return std::make_unique<CPngSheetWriter>(size, nDpi);
 }

@@ -8,13 +8,15 @@
 #include <map>
 #include <memory>
 
+#include <QImage>
 #include <QPainter>
-#include <QStringList>
+#include <QString>
 
 #include "framework/OutputFile.h"
+#include "framework/qt/PainterDC.h"
 #include "framework/qt/QtOutputDevice.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeGrade.h"
+#include "sheets/MazeGrade.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {
@@ -92,7 +94,7 @@ CSheetContent CRenderJob::Content() const {
     CSheetContent c;
     c.size = m_opt.m_size;
     c.bMarks = m_opt.m_bMarks;
-    c.strTitle = QString::fromStdString(m_opt.m_strTitle);
+    c.strTitle = m_opt.m_strTitle;
     c.bNameLine = m_opt.m_bNameLine;
     c.nPerPage = m_opt.m_nPerPage;
     c.bLegend = m_opt.m_bLegend;
@@ -187,21 +189,21 @@ BOOL CRenderJob::Make(int i) {
     return TRUE;
 }
 
-QString CRenderJob::PictureFooter(int i, BOOL bSolution) const {
+std::string CRenderJob::PictureFooter(int i, BOOL bSolution) const {
     if (!m_opt.m_bFooter) {
-        return QString();
+        return std::string();
     }
-    QString s;
+    std::string s;
     if (m_opt.m_nCount > 1) {
-        s = QStringLiteral("Maze %1   ").arg(i + 1);
+        s = "Maze " + std::to_string(i + 1) + "   ";
     }
-    s += QString::fromStdString(m_opt.m_size.Label());
+    s += m_opt.m_size.Label();
     if (m_opt.m_nGrade != CMazeGrade::GRADE_NONE) {
-        s += QStringLiteral("   ") + QString::fromLatin1(CMazeGrade::Name(m_opt.m_nGrade));
+        s += std::string("   ") + CMazeGrade::Name(m_opt.m_nGrade);
     }
-    s += QStringLiteral("   seed %1").arg(Seed(i));
+    s += "   seed " + std::to_string(Seed(i));
     if (bSolution) {
-        s += QStringLiteral("   solution");
+        s += "   solution";
     }
     return s;
 }
@@ -209,26 +211,28 @@ QString CRenderJob::PictureFooter(int i, BOOL bSolution) const {
 // "Maze 3 of 10" or "Answer 3 of 10" in a batch, "Answer" alone on the key of a single
 // maze; then, with --footer, the size; with --grade, the grade; with --footer, the seed
 // that makes the maze again: "Maze 3 of 10   18x24   hard   seed 2024".
-QString CRenderJob::Caption(int i, BOOL bAnswer) const {
-    QStringList parts;
+std::string CRenderJob::Caption(int i, BOOL bAnswer) const {
+    std::vector<std::string> parts;
     if (m_opt.m_nCount > 1) {
-        parts << QStringLiteral("%1 %2 of %3")
-                     .arg(bAnswer ? QStringLiteral("Answer") : QStringLiteral("Maze"))
-                     .arg(i + 1)
-                     .arg(m_opt.m_nCount);
+        parts.push_back(std::string(bAnswer ? "Answer " : "Maze ") + std::to_string(i + 1) +
+                        " of " + std::to_string(m_opt.m_nCount));
     } else if (bAnswer) {
-        parts << QStringLiteral("Answer");
+        parts.emplace_back("Answer");
     }
     if (m_opt.m_bFooter) {
-        parts << QString::fromStdString(m_opt.m_size.Label());
+        parts.push_back(m_opt.m_size.Label());
     }
     if (m_opt.m_nGrade != CMazeGrade::GRADE_NONE) {
-        parts << QString::fromLatin1(CMazeGrade::Name(m_opt.m_nGrade));
+        parts.emplace_back(CMazeGrade::Name(m_opt.m_nGrade));
     }
     if (m_opt.m_bFooter) {
-        parts << QStringLiteral("seed %1").arg(Seed(i));
+        parts.push_back("seed " + std::to_string(Seed(i)));
     }
-    return parts.join(QStringLiteral("   "));
+    std::string s;
+    for (const std::string& strPart : parts) {
+        s += (s.empty() ? "" : "   ") + strPart;
+    }
+    return s;
 }
 
 BOOL CRenderJob::HasCaptions() const {
@@ -237,8 +241,17 @@ BOOL CRenderJob::HasCaptions() const {
 }
 
 BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i, BOOL bSolution) {
-    const QString strFooter = PictureFooter(i, bSolution);
-    const QSize size = m_composer.PictureSize(m_opt.m_nUnit, m_opt.m_nMargin, strFooter);
+    const std::string strFooter = PictureFooter(i, bSolution);
+    CSize size;
+    {
+        // The picture's size comes before its page: its labels and footer measured on an
+        // image, as on a PNG page (their sizes are in pixels, which measure alike on any
+        // device).
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        CPainterDC measure(&painter, FALSE);
+        size = m_composer.PictureSize(&measure, m_opt.m_nUnit, m_opt.m_nMargin, strFooter);
+    }
     std::unique_ptr<CSheetWriter> pWriter;
     if (m_opt.m_nFormat == CRenderOptions::FORMAT_PNG) {
         pWriter = MakePngWriter(size, m_opt.m_nDpi);
@@ -248,13 +261,13 @@ BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i, BOOL bSolution) {
                                     .arg(QString::fromStdString(m_opt.m_size.Label()))
                                     .arg(Seed(i)));
     }
-    QPainter* pPainter = nullptr;
-    if (!pWriter->Begin(pDevice) || (pPainter = pWriter->NewPage()) == nullptr) {
+    CDC* pDC = nullptr;
+    if (!pWriter->Begin(pDevice) || (pDC = pWriter->NewPage()) == nullptr) {
         Message(pWriter->GetError());
         pWriter->End();
         return FALSE;
     }
-    m_composer.PaintPicture(pPainter, m_opt.m_nUnit, m_opt.m_nDpi, m_opt.m_nMargin, bSolution,
+    m_composer.PaintPicture(pDC, m_opt.m_nUnit, m_opt.m_nDpi, m_opt.m_nMargin, bSolution,
                             strFooter);
     return pWriter->End();
 }
@@ -428,14 +441,14 @@ int CRenderJob::WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAns
     const int nPages = (m_opt.m_nCount + nPerPage - 1) / nPerPage;
     // A write that fails (a full disk) stops the run at the end of its page.
     for (int nPage = 0; nPage < nPages && file.GetError().empty(); ++nPage) {
-        QPainter* pPainter = writer.NewPage();
-        if (pPainter == nullptr) {
+        CDC* pDC = writer.NewPage();
+        if (pDC == nullptr) {
             break;  // a device error; the caller's check reports it
         }
         if (nPage == 0) {
-            m_composer.LayOutPage(writer.PageArea(), writer.Dpi(), HasCaptions());
+            m_composer.LayOutPage(pDC, writer.PageArea(), HasCaptions());
         }
-        m_composer.PaintFurniture(pPainter, bAnswers);
+        m_composer.PaintFurniture(pDC, bAnswers);
         for (int nSlot = 0; nSlot < nPerPage; ++nSlot) {
             const int i = nPage * nPerPage + nSlot;
             if (i >= m_opt.m_nCount) {
@@ -444,7 +457,7 @@ int CRenderJob::WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAns
             if (!Make(i)) {
                 return EXIT_WRITING;  // the target is untouched
             }
-            m_composer.PaintSlot(pPainter, nSlot, bAnswers, Caption(i, bAnswers));
+            m_composer.PaintSlot(pDC, nSlot, bAnswers, Caption(i, bAnswers));
             progress.Step(bAnswers ? "answer key" : "maze");
         }
     }

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <QString>
-
 #include "framework/Afx.h"
 #include "maze/MazeSolver.h"
-#include "tools/render/MazeRenderer.h"
-#include "tools/render/PageComposer.h"
+#include "sheets/MazeRenderer.h"
+#include "sheets/PageComposer.h"
 #include "tools/render/RenderOptions.h"
 
 class COutputFile;
@@ -57,8 +55,8 @@ private:
     // way through.
     BOOL Make(int i);
     // A picture's footer strip (with --footer), and the caption under a page's maze.
-    QString PictureFooter(int i, BOOL bSolution) const;
-    QString Caption(int i, BOOL bAnswer) const;
+    std::string PictureFooter(int i, BOOL bSolution) const;
+    std::string Caption(int i, BOOL bAnswer) const;
     BOOL HasCaptions() const;
     CSheetContent Content() const;
     BOOL SeparateAnswers() const { return m_opt.m_nAnswers == CRenderOptions::ANSWERS_SEPARATE; }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/MazeGrade.h"
+#include "sheets/MazeGrade.h"
 
 #ifndef TRESSALINE_VERSION
 #define TRESSALINE_VERSION "0"

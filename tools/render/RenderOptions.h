@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/Afx.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeSize.h"
 
 class CRenderOptions {
 public:

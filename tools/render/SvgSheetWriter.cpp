@@ -1,17 +1,20 @@
 // The SVG writer: the page is the picture, drawn as vectors straight into the file.
+#include <memory>
+
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include "framework/qt/PainterDC.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {
 
 class CSvgSheetWriter : public CSheetWriter {
 public:
-    CSvgSheetWriter(QSize size, int nDpi, const QString& strTitle, const QString& strDescription)
-        : m_size(size), m_nDpi(nDpi > 0 ? nDpi : 96) {
-        m_svg.setSize(size);
-        m_svg.setViewBox(QRect(QPoint(0, 0), size));
+    CSvgSheetWriter(CSize size, int nDpi, const QString& strTitle, const QString& strDescription)
+        : m_size(size.cx, size.cy), m_nDpi(nDpi > 0 ? nDpi : 96) {
+        m_svg.setSize(m_size);
+        m_svg.setViewBox(QRect(QPoint(0, 0), m_size));
         m_svg.setResolution(m_nDpi);
         m_svg.setTitle(strTitle);
         m_svg.setDescription(strDescription);
@@ -22,7 +25,7 @@ public:
         return TRUE;
     }
 
-    QPainter* NewPage() override {
+    CDC* NewPage() override {
         if (m_bStarted) {
             m_strError = "an SVG picture holds one page";
             return nullptr;
@@ -32,17 +35,19 @@ public:
             m_strError = "cannot start the SVG picture";
             return nullptr;
         }
-        return &m_painter;
+        m_pDC = std::make_unique<CPainterDC>(&m_painter, FALSE);
+        return m_pDC.get();
     }
 
     BOOL End() override {
+        m_pDC.reset();
         if (!m_painter.isActive()) {
             return m_strError.empty() ? TRUE : FALSE;
         }
         return m_painter.end() ? TRUE : FALSE;
     }
 
-    QRectF PageArea() const override { return QRectF(QPointF(0, 0), QSizeF(m_size)); }
+    CRectF PageArea() const override { return CRectF(0, 0, m_size.width(), m_size.height()); }
     double Dpi() const override { return m_nDpi; }
 
 private:
@@ -50,12 +55,13 @@ private:
     int m_nDpi;
     QSvgGenerator m_svg;
     QPainter m_painter;
+    std::unique_ptr<CPainterDC> m_pDC;  // the picture's, while it is drawn
     bool m_bStarted = false;
 };
 
 }  // namespace
 
-std::unique_ptr<CSheetWriter> MakeSvgWriter(QSize size, int nDpi, const QString& strTitle,
+std::unique_ptr<CSheetWriter> MakeSvgWriter(CSize size, int nDpi, const QString& strTitle,
                                             const QString& strDescription) {
     return std::make_unique<CSvgSheetWriter>(size, nDpi, strTitle, strDescription);
 }

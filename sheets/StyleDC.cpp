@@ -1,4 +1,4 @@
-#include "tools/render/StyleDC.h"
+#include "sheets/StyleDC.h"
 
 CStyleDC::CStyleDC(CDC* pTarget, const CRenderStyle& style, const CStrokeRule& strokes)
     : m_pTarget(pTarget), m_style(style), m_strokes(strokes) {

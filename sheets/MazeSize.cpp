@@ -1,4 +1,4 @@
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeSize.h"
 
 #include "maze/TressalineDoc.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/Afx.h"
-#include "tools/render/MazeGradeTable.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeGradeTable.h"
+#include "sheets/MazeSize.h"
 
 class CMazeGrade {
 public:

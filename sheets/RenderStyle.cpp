@@ -1,4 +1,4 @@
-#include "tools/render/RenderStyle.h"
+#include "sheets/RenderStyle.h"
 
 #include <algorithm>
 #include <cmath>

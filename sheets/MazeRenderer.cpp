@@ -1,17 +1,12 @@
-#include "tools/render/MazeRenderer.h"
+#include "sheets/MazeRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
-#include <QFont>
-#include <QPaintDevice>
-#include <QPainter>
-
 #include "framework/DC.h"
-#include "framework/qt/PainterDC.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/StyleDC.h"
+#include "sheets/StyleDC.h"
 #include "view/TressalineView.h"
 
 namespace {
@@ -128,11 +123,7 @@ private:
 };
 
 // The footer's type: a plain sans serif, the same wherever the picture is made.
-QFont FooterFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
+constexpr const char* kFooterFace = "DejaVu Sans";
 
 }  // namespace
 
@@ -329,62 +320,58 @@ int CMazeRenderer::FooterHeight(int nUnit) const {
     return std::max(16, 5 * nUnit);
 }
 
-QSize CMazeRenderer::PictureSize(int nUnit, BOOL bFooter) const {
-    return QSize(10 * nUnit * GetColumns(),
+CSize CMazeRenderer::PictureSize(int nUnit, BOOL bFooter) const {
+    return CSize(10 * nUnit * GetColumns(),
                  10 * nUnit * GetRows() + (bFooter ? FooterHeight(nUnit) : 0));
 }
 
-void CMazeRenderer::PaintPicture(QPainter* pPainter, int nUnit, BOOL bSolution,
-                                 const QString& strFooter) {
-    const QSize size = PictureSize(nUnit, !strFooter.isEmpty());
-    pPainter->fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    {
-        CPainterDC dc(pPainter, FALSE);
-        Draw(&dc, nUnit, bSolution);
-    }
-    if (!strFooter.isEmpty()) {
+void CMazeRenderer::PaintPicture(CDC* pDC, int nUnit, BOOL bSolution,
+                                 const std::string& strFooter) {
+    const CSize size = PictureSize(nUnit, !strFooter.empty());
+    pDC->FillSolidRect(0, 0, size.cx, size.cy, RGB(255, 255, 255));
+    pDC->SaveDC();
+    Draw(pDC, nUnit, bSolution);
+    pDC->RestoreDC(-1);
+    if (!strFooter.empty()) {
         const int nMazeHeight = 10 * nUnit * GetRows();
         const int nStrip = FooterHeight(nUnit);
-        QFont font = FooterFont();
-        font.setPixelSize(std::max(9, nStrip * 6 / 10));
-        pPainter->setFont(font);
-        pPainter->setPen(Qt::black);
-        pPainter->drawText(QRect(0, nMazeHeight, size.width(), nStrip), Qt::AlignCenter, strFooter);
+        CFont font;
+        font.CreateFont(std::max(9, nStrip * 6 / 10), kFooterFace, FF_SWISS);
+        pDC->SaveDC();
+        pDC->SelectObject(&font);
+        pDC->SetTextColor(RGB(0, 0, 0));
+        pDC->DrawText(strFooter, CRectF(0, nMazeHeight, size.cx, nStrip),
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        pDC->RestoreDC(-1);
     }
 }
 
-void CMazeRenderer::PaintPage(QPainter* pPainter, const QRectF& area, BOOL bSolution,
-                              const QString& strFooter) {
-    const QPaintDevice* pDevice = pPainter->device();
-    const double fDpiX = pDevice->logicalDpiX();
-    const double fDpiY = pDevice->logicalDpiY();
+void CMazeRenderer::PaintPage(CDC* pDC, const CRectF& area, BOOL bSolution,
+                              const std::string& strFooter) {
+    const double fDpiX = pDC->GetDeviceCaps(LOGPIXELSX);
+    const double fDpiY = pDC->GetDeviceCaps(LOGPIXELSY);
     // The footer line takes a third of an inch under the maze.
-    const double fFooter = strFooter.isEmpty() ? 0.0 : fDpiY / 3.0;
+    const double fFooter = strFooter.empty() ? 0.0 : fDpiY / 3.0;
     // The unscaled maze: PAGE_UNIT hundredths of an inch per tenth of a cell.
     const double fWidth = 10.0 * PAGE_UNIT * GetColumns() / 100.0 * fDpiX;
     const double fHeight = 10.0 * PAGE_UNIT * GetRows() / 100.0 * fDpiY;
-    const double fScale =
-        std::min(area.width() / fWidth, std::max(1.0, area.height() - fFooter) / fHeight);
-    const double fLeft = area.left() + (area.width() - fScale * fWidth) / 2.0;
+    const double fScale = std::min(area.cx / fWidth, std::max(1.0, area.cy - fFooter) / fHeight);
+    const double fLeft = area.x + (area.cx - fScale * fWidth) / 2.0;
 
-    pPainter->save();
-    pPainter->translate(fLeft, area.top());
-    pPainter->scale(fScale, fScale);
-    {
-        CPainterDC dc(pPainter, TRUE);
-        Draw(&dc, PAGE_UNIT, bSolution);
-    }
-    pPainter->restore();
+    pDC->SaveDC();
+    pDC->ModifyWorldTransform(XFORM::Translation(fLeft, area.y), MWT_LEFTMULTIPLY);
+    pDC->ModifyWorldTransform(XFORM::Scaling(fScale, fScale), MWT_LEFTMULTIPLY);
+    Draw(pDC, PAGE_UNIT, bSolution);
+    pDC->RestoreDC(-1);
 
-    if (!strFooter.isEmpty()) {
-        QFont font = FooterFont();
-        font.setPointSizeF(11.0);
-        pPainter->save();
-        pPainter->setFont(font);
-        pPainter->setPen(Qt::black);
-        pPainter->drawText(
-            QRectF(area.left(), area.top() + fScale * fHeight, area.width(), fFooter),
-            Qt::AlignCenter, strFooter);
-        pPainter->restore();
+    if (!strFooter.empty()) {
+        CFont font;
+        font.CreatePointFont(11.0, kFooterFace, FF_SWISS);
+        pDC->SaveDC();
+        pDC->SelectObject(&font);
+        pDC->SetTextColor(RGB(0, 0, 0));
+        pDC->DrawText(strFooter, CRectF(area.x, area.y + fScale * fHeight, area.cx, fFooter),
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        pDC->RestoreDC(-1);
     }
 }

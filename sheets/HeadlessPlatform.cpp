@@ -1,4 +1,4 @@
-#include "tools/render/HeadlessPlatform.h"
+#include "sheets/HeadlessPlatform.h"
 
 #include "framework/DC.h"
 #include "framework/FrameWnd.h"

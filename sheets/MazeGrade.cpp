@@ -1,4 +1,4 @@
-#include "tools/render/MazeGrade.h"
+#include "sheets/MazeGrade.h"
 
 #include <cstdint>
 #include <cstdlib>

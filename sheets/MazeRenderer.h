@@ -5,21 +5,17 @@
 #pragma once
 
 #include <memory>
-
-#include <QRectF>
-#include <QSize>
-#include <QString>
+#include <string>
 
 #include "framework/Afx.h"
 #include "maze/MazeSolver.h"
-#include "tools/render/HeadlessPlatform.h"
-#include "tools/render/MazeSize.h"
-#include "tools/render/RenderStyle.h"
+#include "sheets/HeadlessPlatform.h"
+#include "sheets/MazeSize.h"
+#include "sheets/RenderStyle.h"
 
 class CDC;
 class CTressalineDoc;
 class CTressalineView;
-class QPainter;
 
 class CMazeRenderer {
 public:
@@ -67,17 +63,16 @@ public:
     void DrawCrossing(CDC* pDC, int nUnit, const CRenderStyle& style, const CStrokeRule& strokes);
 
     // The screen picture, in pixels: the maze at nUnit, and a strip for the footer line.
-    QSize PictureSize(int nUnit, BOOL bFooter) const;
+    CSize PictureSize(int nUnit, BOOL bFooter) const;
     int FooterHeight(int nUnit) const;
-    // Paints the screen picture on pPainter's device (an image or an SVG), starting at
-    // its top-left corner; the footer text, when not empty, in the strip under the maze.
-    void PaintPicture(QPainter* pPainter, int nUnit, BOOL bSolution, const QString& strFooter);
+    // Paints the screen picture into pDC in MM_TEXT, one logical unit a pixel, from the
+    // origin; the footer text (UTF-8), when not empty, in the strip under the maze.
+    void PaintPicture(CDC* pDC, int nUnit, BOOL bSolution, const std::string& strFooter);
     // Paints a printed page: the view's printing layout at PAGE_UNIT, scaled as one piece
-    // to the largest size that fits area (device pixels of pPainter's device, which counts
-    // its resolution in dots per inch), centred across the area and at its top; the footer
-    // text, when not empty, under the maze.
-    void PaintPage(QPainter* pPainter, const QRectF& area, BOOL bSolution,
-                   const QString& strFooter);
+    // to the largest size that fits area (device pixels of pDC's device, which counts its
+    // resolution in dots per inch), centred across the area and at its top; the footer
+    // text, when not empty, under the maze. pDC comes back in the state it was given in.
+    void PaintPage(CDC* pDC, const CRectF& area, BOOL bSolution, const std::string& strFooter);
 
 private:
     // The way into pDC; the arches over it into pCells, which drew the cells.

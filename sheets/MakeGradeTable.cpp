@@ -1,7 +1,7 @@
 // tressaline-grade-table: measures the way lengths of every size's mazes and writes the
 // header MazeGradeTable.h, the cuts that tressaline-render grades by.
 //
-//   tressaline-grade-table > tools/render/MazeGradeTable.h
+//   tressaline-grade-table > sheets/MazeGradeTable.h
 //   tressaline-grade-table FIRST LAST   only the rows FIRST to LAST (interior rows), with
 //                                       the file's head when FIRST is 2 and its tail when
 //                                       LAST is 46, so that parts run side by side and put
@@ -17,8 +17,8 @@
 
 #include "maze/MazeSolver.h"
 #include "maze/TressalineDoc.h"
-#include "tools/render/MazeGrade.h"
-#include "tools/render/MazeSize.h"
+#include "sheets/MazeGrade.h"
+#include "sheets/MazeSize.h"
 
 namespace {
 

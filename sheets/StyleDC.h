@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/DC.h"
-#include "tools/render/RenderStyle.h"
+#include "sheets/RenderStyle.h"
 
 class CStyleDC : public CDC {
 public:
