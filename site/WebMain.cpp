@@ -16,8 +16,8 @@
 #include "maze/TressalineDoc.h"
 #include "res/Resources.h"
 #include "res/resource.h"
-#include "site/PlayGame.h"
 #include "sheets/MazeSize.h"
+#include "site/PlayGame.h"
 #include "view/TressalineView.h"
 
 namespace {

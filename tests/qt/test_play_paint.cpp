@@ -17,10 +17,10 @@
 #include "maze/MazeSolver.h"
 #include "maze/MazeWalker.h"
 #include "maze/TressalineDoc.h"
-#include "tests/support/FakePlatform.h"
-#include "tests/support/HandMaze.h"
 #include "sheets/RenderStyle.h"
 #include "sheets/StyleDC.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/HandMaze.h"
 #include "view/PlayPainter.h"
 #include "view/TressalineView.h"
 
