@@ -273,7 +273,7 @@ class PlayPaintMoves : public ::testing::Test {
 protected:
     void SetUp() override {
         doc.OnSize24x32();
-        std::srand(4242u);
+        doc.m_random.Seed(4242u);
         doc.OnMazeGenerate();
         CMazeSolver solver;
         ASSERT_TRUE(solver.Solve(doc));
