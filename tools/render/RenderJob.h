@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "framework/Afx.h"
@@ -44,7 +45,36 @@ public:
     // "out/sheet.pdf" becomes "out/sheet-answers.pdf".
     static std::string AnswersPath(const std::string& strPath);
 
+    // The cores this process may run on (its affinity), at least 1: the default of --jobs.
+    static int CoresAvailable();
+
 private:
+    // A worker's own job for the run of job: its own document, view and composer, the same
+    // options and seeds; what it would show is kept for the run to show in order.
+    struct CWorkerTag {};
+    CRenderJob(const CRenderJob& job, CWorkerTag);
+    // The worker threads of the run, and how many tasks may be made ahead of the one that is
+    // written.
+    int Jobs() const;
+    int Window() const { return 4 * Jobs(); }
+    // Shows a message now, or for a worker keeps it for the run to show.
+    void Report(const std::string& s);
+    // Shows what a worker kept.
+    static void ShowReport(const std::string& strReport);
+    // Whether a progress line may be shown for nSteps steps.
+    bool ShowProgress(int nSteps) const;
+
+    // A picture made on a worker: maze i, checked, drawn into memory.
+    struct CPicture {
+        BOOL bMade = FALSE;   // the maze passed its check
+        BOOL bDrawn = FALSE;  // and its picture was made
+        CMazeSolver::CStats stats;
+        std::string strReport;  // what the worker would have shown
+        QByteArray data;
+    };
+    // The nFile-th file of a batch of pictures.
+    CPicture MakePicture(int nFile);
+
     // Prints "seed: N" the first time, when the seed came from the clock, and with a grade
     // "seeds: A B C ...", the seeds of the mazes chosen, so that the mazes can be made
     // again; an output that cannot even be opened comes without them.
@@ -83,4 +113,6 @@ private:
     std::vector<unsigned> m_seeds;
     std::string m_strSeedsUsed;  // " A B C": to be announced
     std::vector<CMazeSolver::CStats> m_stats;
+    BOOL m_bWorker = FALSE;
+    std::string m_strReport;  // a worker's messages, one a line
 };
