@@ -14,10 +14,10 @@
 #include <QStringList>
 
 #include "framework/OutputFile.h"
-#include "framework/qt/QtOutputDevice.h"
 #include "maze/TressalineDoc.h"
 #include "tools/render/MazeGrade.h"
 #include "tools/render/OrderedWork.h"
+#include "tools/render/PdfDocument.h"
 #include "tools/render/Progress.h"
 #include "tools/render/SheetWriter.h"
 
@@ -483,33 +483,38 @@ int CRenderJob::WritePictures() {
     return 0;
 }
 
-int CRenderJob::WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers,
-                              CProgress& progress) {
-    const int nPerPage = m_opt.m_nPerPage;
-    const int nPages = (m_opt.m_nCount + nPerPage - 1) / nPerPage;
-    // A write that fails (a full disk) stops the run at the end of its page.
-    for (int nPage = 0; nPage < nPages && file.GetError().empty(); ++nPage) {
-        QPainter* pPainter = writer.NewPage();
-        if (pPainter == nullptr) {
-            break;  // a device error; the caller's check reports it
-        }
-        if (nPage == 0) {
-            m_composer.LayOutPage(writer.PageArea(), writer.Dpi(), HasCaptions());
-        }
-        m_composer.PaintFurniture(pPainter, bAnswers);
-        for (int nSlot = 0; nSlot < nPerPage; ++nSlot) {
-            const int i = nPage * nPerPage + nSlot;
-            if (i >= m_opt.m_nCount) {
-                break;
-            }
-            if (!Make(i)) {
-                return EXIT_WRITING;  // the target is untouched
-            }
-            m_composer.PaintSlot(pPainter, nSlot, bAnswers, Caption(i, bAnswers));
-            progress.Step();
-        }
+CRenderJob::CPdfSheet CRenderJob::MakePdfSheet(CPdfPageMaker& maker, int nPage, BOOL bAnswers) {
+    CPdfSheet sheet;
+    QPainter* pPainter = maker.NewPage();
+    if (pPainter == nullptr) {
+        Report("cannot start a new page");
+        sheet.strReport = std::move(m_strReport);
+        m_strReport.clear();
+        return sheet;
     }
-    return 0;
+    if (!m_bLaidOut) {
+        m_composer.LayOutPage(maker.PageArea(), maker.Dpi(), HasCaptions());
+        m_bLaidOut = TRUE;
+    }
+    m_composer.PaintFurniture(pPainter, bAnswers);
+    sheet.bMade = TRUE;
+    const int nPerPage = m_opt.m_nPerPage;
+    for (int nSlot = 0; nSlot < nPerPage; ++nSlot) {
+        const int i = nPage * nPerPage + nSlot;
+        if (i >= m_opt.m_nCount) {
+            break;
+        }
+        if (!Make(i)) {
+            sheet.bMade = FALSE;
+            break;
+        }
+        sheet.stats.emplace_back(i, m_renderer.GetSolver().GetStats());
+        m_composer.PaintSlot(pPainter, nSlot, bAnswers, Caption(i, bAnswers));
+    }
+    sheet.page = maker.EndPage();
+    sheet.strReport = std::move(m_strReport);
+    m_strReport.clear();
+    return sheet;
 }
 
 int CRenderJob::WritePdf() {
@@ -531,10 +536,39 @@ int CRenderJob::WritePdf() {
     setup.bEpoch = m_bEpoch;
     setup.nEpoch = m_nEpoch;
     const BOOL bKeys = m_opt.m_bSolution;
-    const int nSteps = m_opt.m_nCount * (bKeys ? 2 : 1);
-    CProgress progress(nSteps, "maze", ShowProgress(nSteps));
-    // The mazes, then (with --solution) their answer keys in the same order: after them in
-    // the same file, or in a file of their own.
+    // The pages of the run, file by file: the mazes, then (with --solution) their answer keys
+    // in the same order, after them in the same file or in a file of their own.
+    struct CSheetTask {
+        std::size_t nFile;
+        int nPage;
+        BOOL bAnswers;
+    };
+    std::vector<CSheetTask> tasks;
+    const int nPages = (m_opt.m_nCount + m_opt.m_nPerPage - 1) / m_opt.m_nPerPage;
+    for (int nPage = 0; nPage < nPages; ++nPage) {
+        tasks.push_back({0, nPage, FALSE});
+    }
+    for (int nPage = 0; bKeys && nPage < nPages; ++nPage) {
+        tasks.push_back({SeparateAnswers() ? std::size_t{1} : std::size_t{0}, nPage, TRUE});
+    }
+    const int nTasks = static_cast<int>(tasks.size());
+    CProgress progress(nTasks, "page", ShowProgress(nTasks));
+    // The pages are made on the workers, each on a device of its own, and put into their
+    // files here, in order.
+    const CPdfPaper paper = PdfPaper(setup);
+    COrderedWork<CPdfSheet> work(Jobs(), nTasks, Window(), [this, &tasks, paper]() {
+        std::shared_ptr<CRenderJob> pJob;
+        if (Jobs() > 1) {
+            pJob.reset(new CRenderJob(*this, CWorkerTag{}));
+        }
+        auto pMaker = std::make_shared<CPdfPageMaker>(paper);
+        return std::function<CPdfSheet(int)>([this, pJob, pMaker, &tasks](int nTask) {
+            CRenderJob& job = pJob ? *pJob : *this;
+            const CSheetTask& task = tasks[static_cast<std::size_t>(nTask)];
+            return job.MakePdfSheet(*pMaker, task.nPage, task.bAnswers);
+        });
+    });
+    int nTask = 0;
     for (std::size_t n = 0; n < files.size(); ++n) {
         COutputFile& file = *files[n];
         const BOOL bKeysHere = n > 0;
@@ -544,33 +578,34 @@ int CRenderJob::WritePdf() {
         if (bKeysHere && !m_opt.m_strTitle.empty()) {
             setup.strTitle += QStringLiteral(": answer keys");
         }
-        std::string strError;
-        BOOL bEnded = FALSE;
-        {
-            CQtOutputDevice device(&file);
-            const std::unique_ptr<CSheetWriter> pWriter = MakePdfWriter(setup);
-            if (!pWriter->Begin(&device)) {
-                Message(pWriter->GetError());
-                return EXIT_WRITING;
+        const std::unique_ptr<CPdfDocument> pDocument =
+            MakePdfDocument(setup, [&file](const char* pData, std::size_t nBytes) {
+                return file.Write(pData, nBytes) == TRUE;
+            });
+        bool bWritten = pDocument->Begin();
+        // A write that fails (a full disk) stops the run at the end of its page.
+        for (; bWritten && nTask < nTasks && tasks[static_cast<std::size_t>(nTask)].nFile == n;
+             ++nTask) {
+            CPdfSheet sheet = work.Take(nTask);
+            ShowReport(sheet.strReport);
+            if (!sheet.bMade) {
+                return EXIT_WRITING;  // the targets are untouched
             }
-            const BOOL bMazes = !bKeysHere;
-            int nStatus = 0;
-            if (bMazes) {
-                nStatus = WritePdfPages(*pWriter, file, FALSE, progress);
+            for (const auto& [i, stats] : sheet.stats) {
+                if (static_cast<int>(m_stats.size()) == i) {
+                    m_stats.push_back(stats);
+                }
             }
-            if (nStatus == 0 && bKeys && (bKeysHere || !SeparateAnswers())) {
-                nStatus = WritePdfPages(*pWriter, file, TRUE, progress);
-            }
-            if (nStatus != 0) {
-                return nStatus;
-            }
-            bEnded = pWriter->End();
+            bWritten = pDocument->AddPage(std::move(sheet.page));
+            progress.Step();
         }
+        bWritten = bWritten && pDocument->End();
+        std::string strError;
         if (!file.Finish(strError)) {
             Message(strError);
             return EXIT_WRITING;
         }
-        if (!bEnded) {
+        if (!bWritten) {
             Message("writing " + Quote(file.GetPath()) + " failed");
             return EXIT_WRITING;  // the targets are untouched
         }

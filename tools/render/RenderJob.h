@@ -16,12 +16,13 @@
 #include "maze/MazeSolver.h"
 #include "tools/render/MazeRenderer.h"
 #include "tools/render/PageComposer.h"
+#include "tools/render/PdfPage.h"
 #include "tools/render/RenderOptions.h"
 
 class COutputFile;
+class CPdfPageMaker;
 class CSheetWriter;
 class QIODevice;
-class CProgress;
 
 class CRenderJob {
 public:
@@ -97,8 +98,15 @@ private:
     // Renders maze i as a PNG or SVG onto pDevice, with its way or without.
     BOOL WritePicture(QIODevice* pDevice, int i, BOOL bSolution);
     int WritePdf();
-    // The maze pages, or the answer keys, into writer, through file; a status.
-    int WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers, CProgress& progress);
+    // A page of a PDF made on a worker: its mazes, checked, drawn into the page.
+    struct CPdfSheet {
+        BOOL bMade = FALSE;  // every maze passed its check, and the page was drawn
+        std::vector<std::pair<int, CMazeSolver::CStats>> stats;  // of each maze, by number
+        std::string strReport;
+        CPdfPage page;
+    };
+    // Page nPage of the mazes, or of the answer keys, made with maker.
+    CPdfSheet MakePdfSheet(CPdfPageMaker& maker, int nPage, BOOL bAnswers);
     void PrintStats() const;
     // The files of the run: the mazes' files, then the answer keys' when they go apart.
     std::vector<std::string> OutputPaths() const;
@@ -114,5 +122,6 @@ private:
     std::string m_strSeedsUsed;  // " A B C": to be announced
     std::vector<CMazeSolver::CStats> m_stats;
     BOOL m_bWorker = FALSE;
+    BOOL m_bLaidOut = FALSE;  // the composer has laid out the PDF's pages
     std::string m_strReport;  // a worker's messages, one a line
 };
