@@ -35,8 +35,8 @@ public:
     COrderedWork(const COrderedWork&) = delete;
     COrderedWork& operator=(const COrderedWork&) = delete;
 
-    // The result of task nTask, the one after the task taken last; waits for it. What the
-    // task threw is thrown here.
+    // The result of task nTask, the one after the task taken last; waits for it. What a
+    // task threw is thrown here, in place of the first result that will not come.
     TResult Take(int nTask) {
         if (m_threads.empty()) {
             if (!m_inline) {
@@ -48,7 +48,8 @@ public:
         m_nTaken = nTask;
         m_work.notify_all();
         m_done.wait(lock, [&] { return m_results.count(nTask) != 0 || m_failure; });
-        if (m_failure) {
+        // The results made before a task failed still come, in order.
+        if (m_results.count(nTask) == 0) {
             std::rethrow_exception(m_failure);
         }
         TResult result = std::move(m_results.at(nTask));
