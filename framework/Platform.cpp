@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 namespace {
-IPlatform* g_pPlatform = nullptr;
-}
+// Each thread draws through the platform it set up: tressaline-render's worker threads each
+// have a headless one of their own.
+thread_local IPlatform* g_pPlatform = nullptr;
+}  // namespace
 
 void AfxSetPlatform(IPlatform* pPlatform) {
     g_pPlatform = pPlatform;

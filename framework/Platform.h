@@ -81,5 +81,6 @@ public:
     virtual void LoadProfileSettings(const std::string& appName) = 0;
 };
 
+// The platform that the calling thread draws and asks through; each thread sets its own.
 void AfxSetPlatform(IPlatform* pPlatform);
 IPlatform& AfxGetPlatform();

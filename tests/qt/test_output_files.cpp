@@ -916,7 +916,8 @@ TEST_P(FullDiskRenderTest, FailsWithAMessageAndKeepsEveryEarlierFile) {
     }
     const CRun r = RunProgram(kTool, args);
     EXPECT_EQ(r.nExit, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+    // Once, however many workers were making pages when the disk filled.
+    EXPECT_EQ(r.err.count("No space left on device"), 1) << r.err.toStdString();
     EXPECT_EQ(Snapshot(m_dir.path()), before) << Names(Snapshot(m_dir.path()));
 }
 
@@ -933,7 +934,17 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"PictureBatch",
                      {"--seed", "1", "--count", "5", "-o", "@/m.png"},
                      {"m-001.png", "m-002.png", "m-003.png", "m-004.png", "m-005.png"},
-                     32768}),
+                     32768},
+        FullDiskCase{"PdfBatchOnWorkers",
+                     {"--seed", "1", "--count", "300", "--solution", "--jobs", "4", "--answers",
+                      "separate", "-o", "@/w.pdf"},
+                     {"w.pdf", "w-answers.pdf"},
+                     1 << 20},
+        FullDiskCase{
+            "PictureBatchOnWorkers",
+            {"--seed", "1", "--size", "24x32", "--count", "200", "--jobs", "4", "-o", "@/m.png"},
+            {"m-001.png", "m-100.png"},
+            262144}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 // A later file of a batch that cannot be made (no inode left for its temporary) fails the

@@ -760,9 +760,11 @@ TEST_F(RenderToolTest, AmbiguousAbbreviationNamesItsCandidates) {
         {"F", {"--f"}, "option '--f' is ambiguous (--format, --footer)"},
         {"Fo", {"--fo=png"}, "option '--fo' is ambiguous (--format, --footer)"},
         {"Ma", {"--ma"}, "option '--ma' is ambiguous (--marks, --margin)"},
-        {"N", {"--n"}, "option '--n' is ambiguous (--no-marks, --no-legend, --name-line)"},
+        {"N",
+         {"--n"},
+         "option '--n' is ambiguous (--no-marks, --no-legend, --name-line, --no-progress)"},
         {"L", {"--l", "2"}, "option '--l' is ambiguous (--landscape, --line-weight)"},
-        {"P", {"--p=1"}, "option '--p' is ambiguous (--paper, --per-page)"},
+        {"P", {"--p=1"}, "option '--p' is ambiguous (--paper, --per-page, --progress)"},
     };
     for (const AmbiguousCase& c : kCases) {
         SCOPED_TRACE(c.name);

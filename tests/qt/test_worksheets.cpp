@@ -1384,7 +1384,7 @@ TEST_F(WorksheetTest, MarginPutsAWhiteBorderRoundThePicture) {
 // ---- fixed dates ---------------------------------------------------------------------------
 
 // With SOURCE_DATE_EPOCH the same options give the same PDF, byte for byte, whatever the
-// clock or the time zone says; the date is written in place and the file still reads.
+// clock or the time zone says (it is written in universal time); the file still reads.
 TEST_F(WorksheetTest, SourceDateEpochMakesPdfsReproducible) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SOURCE_DATE_EPOCH", "1700000000");  // 2023-11-14 22:13:20 UTC
@@ -1397,8 +1397,9 @@ TEST_F(WorksheetTest, SourceDateEpochMakesPdfsReproducible) {
     Render(QStringList(args) << "-o" << Path("b.pdf"), env);
     const QByteArray a = ReadAll(Path("a.pdf"));
     EXPECT_TRUE(a.contains("/CreationDate (D:20231114221320Z)")) << a.left(400).toStdString();
+    // The date is written in universal time, so the time zone changes nothing.
     const QByteArray b = ReadAll(Path("b.pdf"));
-    EXPECT_TRUE(b.contains("/CreationDate (D:20231114221320+00'00')")) << b.left(400).toStdString();
+    EXPECT_EQ(b, a);
     // Runs in new processes, each with its own seed of the hash tables from which a PDF
     // writer takes the order of the faces it embeds.
     for (int i = 0; i < 4; ++i) {

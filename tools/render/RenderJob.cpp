@@ -1,5 +1,6 @@
 #include "tools/render/RenderJob.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -17,17 +19,21 @@
 #include "framework/qt/QtOutputDevice.h"
 #include "maze/TressalineDoc.h"
 #include "sheets/MazeGrade.h"
+#include "tools/render/OrderedWork.h"
+#include "tools/render/PdfDocument.h"
+#include "tools/render/Progress.h"
 #include "tools/render/SheetWriter.h"
 
 namespace {
 
-constexpr int kProgressFrom = 20;  // batches at least this long show their progress
+constexpr int kProgressFrom = 20;  // runs at least this long show their progress by default
 
 // Bytes of finished pictures that may wait in memory for the end of a batch, once the
 // descriptors are taken; the pictures past them wait under hidden names.
 constexpr long long kHeldBytes = 256LL << 20;
 
 void Message(const std::string& s) {
+    CProgress::ClearLine();
     std::fprintf(stderr, "tressaline-render: %s\n", COutputFile::Printable(s).c_str());
 }
 
@@ -55,32 +61,6 @@ std::size_t OpenFileBudget() {
 
 }  // namespace
 
-// Shows "page 37 of 1000" on a terminal, and nothing when stderr goes to a file or pipe.
-class CProgress {
-public:
-    explicit CProgress(int nTotal)
-        : m_nTotal(nTotal), m_bShow(nTotal >= kProgressFrom && isatty(STDERR_FILENO) == 1) {}
-    ~CProgress() {
-        if (m_bShow && m_nDone > 0) {
-            std::fputs("\n", stderr);
-        }
-    }
-    CProgress(const CProgress&) = delete;
-    CProgress& operator=(const CProgress&) = delete;
-    void Step(const char* pszWhat) {
-        ++m_nDone;
-        if (m_bShow) {
-            std::fprintf(stderr, "\rtressaline-render: %s %d of %d", pszWhat, m_nDone, m_nTotal);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    int m_nTotal;
-    bool m_bShow;
-    int m_nDone = 0;
-};
-
 CRenderJob::CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeedFromClock,
                        BOOL bEpoch, std::int64_t nEpoch)
     : m_opt(options),
@@ -89,6 +69,62 @@ CRenderJob::CRenderJob(const CRenderOptions& options, unsigned nSeed, BOOL bSeed
       m_bEpoch(bEpoch),
       m_nEpoch(nEpoch),
       m_composer(m_renderer, Content()) {}
+
+CRenderJob::CRenderJob(const CRenderJob& job, CWorkerTag)
+    : m_opt(job.m_opt),
+      m_nSeed(job.m_nSeed),
+      m_bAnnounceSeed(FALSE),
+      m_bEpoch(job.m_bEpoch),
+      m_nEpoch(job.m_nEpoch),
+      m_composer(m_renderer, Content()),
+      m_seeds(job.m_seeds),
+      m_bWorker(TRUE) {}
+
+int CRenderJob::CoresAvailable() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&cpus));
+}
+
+int CRenderJob::Jobs() const {
+    return std::min(m_opt.m_nJobs > 0 ? m_opt.m_nJobs : CoresAvailable(), CRenderOptions::MAX_JOBS);
+}
+
+void CRenderJob::Report(const std::string& s) {
+    if (m_bWorker) {
+        m_strReport += s + "\n";
+    } else {
+        Message(s);
+    }
+}
+
+void CRenderJob::ShowReport(const std::string& strReport) {
+    for (std::size_t nAt = 0; nAt < strReport.size();) {
+        const std::size_t nEnd = strReport.find('\n', nAt);
+        Message(strReport.substr(nAt, nEnd - nAt));
+        nAt = nEnd + 1;
+    }
+}
+
+bool CRenderJob::ShowProgress(int nSteps) const {
+    if (m_opt.m_nProgress == CRenderOptions::PROGRESS_NEVER ||
+        (m_opt.m_nProgress == CRenderOptions::PROGRESS_AUTO && nSteps < kProgressFrom)) {
+        return false;
+    }
+    // An output on the terminal would take the line into it: standard output when it is
+    // one, or a device other than the null device (which may be a terminal).
+    bool bOnTerminal = m_opt.m_strOutput == "-" && isatty(STDOUT_FILENO) == 1;
+    COutputFile::CIdentity out;
+    std::string strError;
+    if (m_opt.m_strOutput != "-" && !m_opt.m_strOutput.empty() &&
+        COutputFile::Identify(m_opt.m_strOutput, out, strError)) {
+        bOnTerminal = out.nSpace == COutputFile::CIdentity::SPACE_DEVICE && !out.bNull;
+    }
+    return CProgress::CanShow(bOnTerminal);
+}
 
 CSheetContent CRenderJob::Content() const {
     CSheetContent c;
@@ -182,8 +218,8 @@ BOOL CRenderJob::Make(int i) {
         m_stats.push_back(st);
     }
     if (!m_renderer.IsSolved() || !st.bTree) {
-        Message("maze " + m_opt.m_size.Label() + " seed " + std::to_string(Seed(i)) +
-                " is not one tree with a way from entrance to exit");
+        Report("maze " + m_opt.m_size.Label() + " seed " + std::to_string(Seed(i)) +
+               " is not one tree with a way from entrance to exit");
         return FALSE;
     }
     return TRUE;
@@ -263,13 +299,30 @@ BOOL CRenderJob::WritePicture(QIODevice* pDevice, int i, BOOL bSolution) {
     }
     CDC* pDC = nullptr;
     if (!pWriter->Begin(pDevice) || (pDC = pWriter->NewPage()) == nullptr) {
-        Message(pWriter->GetError());
+        Report(pWriter->GetError());
         pWriter->End();
         return FALSE;
     }
     m_composer.PaintPicture(pDC, m_opt.m_nUnit, m_opt.m_nDpi, m_opt.m_nMargin, bSolution,
                             strFooter);
     return pWriter->End();
+}
+
+CRenderJob::CPicture CRenderJob::MakePicture(int nFile) {
+    CPicture picture;
+    // With the keys apart, the mazes' pictures come first, then their keys'.
+    const int i = nFile % m_opt.m_nCount;
+    const BOOL bSolution = SeparateAnswers() ? nFile >= m_opt.m_nCount : m_opt.m_bSolution;
+    picture.bMade = Make(i);
+    picture.stats = m_renderer.GetSolver().GetStats();
+    if (picture.bMade) {
+        QBuffer buffer(&picture.data);
+        buffer.open(QIODevice::WriteOnly);
+        picture.bDrawn = WritePicture(&buffer, i, bSolution);
+    }
+    picture.strReport = std::move(m_strReport);
+    m_strReport.clear();
+    return picture;
 }
 
 std::vector<std::string> CRenderJob::OutputPaths() const {
@@ -373,11 +426,18 @@ int CRenderJob::WritePictures() {
     long long nHeld = 0;
     std::vector<std::unique_ptr<COutputFile>> files;
     const int nPictures = static_cast<int>(paths.size());
-    CProgress progress(nPictures);
+    CProgress progress(nPictures, "picture", ShowProgress(nPictures));
+    // The pictures are made on the workers, each into memory, and written here in order.
+    COrderedWork<CPicture> work(Jobs(), nPictures, Window(), [this]() {
+        if (Jobs() <= 1) {
+            return std::function<CPicture(int)>([this](int nFile) { return MakePicture(nFile); });
+        }
+        std::shared_ptr<CRenderJob> pWorker(new CRenderJob(*this, CWorkerTag{}));
+        return std::function<CPicture(int)>(
+            [pWorker](int nFile) { return pWorker->MakePicture(nFile); });
+    });
     for (int nFile = 0; nFile < nPictures; ++nFile) {
-        // With the keys apart, the mazes' pictures come first, then their keys'.
         const int i = nFile % m_opt.m_nCount;
-        const BOOL bSolution = SeparateAnswers() ? nFile >= m_opt.m_nCount : m_opt.m_bSolution;
         auto pFile = std::make_unique<COutputFile>();
         std::string strError;
         const COutputFile::EHold nHold =
@@ -387,19 +447,21 @@ int CRenderJob::WritePictures() {
             return nFile == 0 ? EXIT_USAGE : EXIT_WRITING;
         }
         AnnounceSeed();
-        if (!Make(i)) {
+        CPicture picture = work.Take(nFile);
+        ShowReport(picture.strReport);
+        if (!picture.bMade) {
             return EXIT_WRITING;
         }
-        BOOL bDrawn = FALSE;
-        {
-            CQtOutputDevice device(pFile.get());
-            bDrawn = WritePicture(&device, i, bSolution);
+        if (static_cast<int>(m_stats.size()) == i) {
+            m_stats.push_back(picture.stats);
         }
+        pFile->Write(picture.data.constData(), static_cast<std::size_t>(picture.data.size()));
+        picture.data.clear();
         if (!pFile->Finish(strError)) {
             Message(strError);
             return EXIT_WRITING;
         }
-        if (!bDrawn) {
+        if (!picture.bDrawn) {
             Message("writing " +
                     (pFile->IsStream() && m_opt.m_strOutput == "-"
                          ? std::string("to standard output")
@@ -419,7 +481,7 @@ int CRenderJob::WritePictures() {
             ++nOpen;
         }
         files.push_back(std::move(pFile));
-        progress.Step(bSolution && SeparateAnswers() ? "answer key" : "maze");
+        progress.Step();
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string strError;
@@ -435,33 +497,44 @@ int CRenderJob::WritePictures() {
     return 0;
 }
 
-int CRenderJob::WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers,
-                              CProgress& progress) {
-    const int nPerPage = m_opt.m_nPerPage;
-    const int nPages = (m_opt.m_nCount + nPerPage - 1) / nPerPage;
-    // A write that fails (a full disk) stops the run at the end of its page.
-    for (int nPage = 0; nPage < nPages && file.GetError().empty(); ++nPage) {
-        CDC* pDC = writer.NewPage();
-        if (pDC == nullptr) {
-            break;  // a device error; the caller's check reports it
+CRenderJob::CPdfSheet CRenderJob::MakePdfSheet(CPdfPageMaker& maker, int nPage, BOOL bAnswers) {
+    CPdfSheet sheet;
+    QPainter* pPainter = maker.NewPage();
+    if (pPainter == nullptr) {
+        Report("cannot start a new page");
+        sheet.strReport = std::move(m_strReport);
+        m_strReport.clear();
+        return sheet;
+    }
+    {
+        // The page's device context draws everything it holds before the page ends.
+        CPainterDC dc(pPainter, TRUE);
+        if (!m_bLaidOut) {
+            const QRectF area = maker.PageArea();
+            m_composer.LayOutPage(&dc, CRectF(area.x(), area.y(), area.width(), area.height()),
+                                  HasCaptions());
+            m_bLaidOut = TRUE;
         }
-        if (nPage == 0) {
-            m_composer.LayOutPage(pDC, writer.PageArea(), HasCaptions());
-        }
-        m_composer.PaintFurniture(pDC, bAnswers);
+        m_composer.PaintFurniture(&dc, bAnswers);
+        sheet.bMade = TRUE;
+        const int nPerPage = m_opt.m_nPerPage;
         for (int nSlot = 0; nSlot < nPerPage; ++nSlot) {
             const int i = nPage * nPerPage + nSlot;
             if (i >= m_opt.m_nCount) {
                 break;
             }
             if (!Make(i)) {
-                return EXIT_WRITING;  // the target is untouched
+                sheet.bMade = FALSE;
+                break;
             }
-            m_composer.PaintSlot(pDC, nSlot, bAnswers, Caption(i, bAnswers));
-            progress.Step(bAnswers ? "answer key" : "maze");
+            sheet.stats.emplace_back(i, m_renderer.GetSolver().GetStats());
+            m_composer.PaintSlot(&dc, nSlot, bAnswers, Caption(i, bAnswers));
         }
     }
-    return 0;
+    sheet.page = maker.EndPage();
+    sheet.strReport = std::move(m_strReport);
+    m_strReport.clear();
+    return sheet;
 }
 
 int CRenderJob::WritePdf() {
@@ -483,9 +556,39 @@ int CRenderJob::WritePdf() {
     setup.bEpoch = m_bEpoch;
     setup.nEpoch = m_nEpoch;
     const BOOL bKeys = m_opt.m_bSolution;
-    CProgress progress(m_opt.m_nCount * (bKeys ? 2 : 1));
-    // The mazes, then (with --solution) their answer keys in the same order: after them in
-    // the same file, or in a file of their own.
+    // The pages of the run, file by file: the mazes, then (with --solution) their answer keys
+    // in the same order, after them in the same file or in a file of their own.
+    struct CSheetTask {
+        std::size_t nFile;
+        int nPage;
+        BOOL bAnswers;
+    };
+    std::vector<CSheetTask> tasks;
+    const int nPages = (m_opt.m_nCount + m_opt.m_nPerPage - 1) / m_opt.m_nPerPage;
+    for (int nPage = 0; nPage < nPages; ++nPage) {
+        tasks.push_back({0, nPage, FALSE});
+    }
+    for (int nPage = 0; bKeys && nPage < nPages; ++nPage) {
+        tasks.push_back({SeparateAnswers() ? std::size_t{1} : std::size_t{0}, nPage, TRUE});
+    }
+    const int nTasks = static_cast<int>(tasks.size());
+    CProgress progress(nTasks, "page", ShowProgress(nTasks));
+    // The pages are made on the workers, each on a device of its own, and put into their
+    // files here, in order.
+    const CPdfPaper paper = PdfPaper(setup);
+    COrderedWork<CPdfSheet> work(Jobs(), nTasks, Window(), [this, &tasks, paper]() {
+        std::shared_ptr<CRenderJob> pJob;
+        if (Jobs() > 1) {
+            pJob.reset(new CRenderJob(*this, CWorkerTag{}));
+        }
+        auto pMaker = std::make_shared<CPdfPageMaker>(paper);
+        return std::function<CPdfSheet(int)>([this, pJob, pMaker, &tasks](int nTask) {
+            CRenderJob& job = pJob ? *pJob : *this;
+            const CSheetTask& task = tasks[static_cast<std::size_t>(nTask)];
+            return job.MakePdfSheet(*pMaker, task.nPage, task.bAnswers);
+        });
+    });
+    int nTask = 0;
     for (std::size_t n = 0; n < files.size(); ++n) {
         COutputFile& file = *files[n];
         const BOOL bKeysHere = n > 0;
@@ -495,33 +598,34 @@ int CRenderJob::WritePdf() {
         if (bKeysHere && !m_opt.m_strTitle.empty()) {
             setup.strTitle += QStringLiteral(": answer keys");
         }
-        std::string strError;
-        BOOL bEnded = FALSE;
-        {
-            CQtOutputDevice device(&file);
-            const std::unique_ptr<CSheetWriter> pWriter = MakePdfWriter(setup);
-            if (!pWriter->Begin(&device)) {
-                Message(pWriter->GetError());
-                return EXIT_WRITING;
+        const std::unique_ptr<CPdfDocument> pDocument =
+            MakePdfDocument(setup, [&file](const char* pData, std::size_t nBytes) {
+                return file.Write(pData, nBytes) == TRUE;
+            });
+        bool bWritten = pDocument->Begin();
+        // A write that fails (a full disk) stops the run at the end of its page.
+        for (; bWritten && nTask < nTasks && tasks[static_cast<std::size_t>(nTask)].nFile == n;
+             ++nTask) {
+            CPdfSheet sheet = work.Take(nTask);
+            ShowReport(sheet.strReport);
+            if (!sheet.bMade) {
+                return EXIT_WRITING;  // the targets are untouched
             }
-            const BOOL bMazes = !bKeysHere;
-            int nStatus = 0;
-            if (bMazes) {
-                nStatus = WritePdfPages(*pWriter, file, FALSE, progress);
+            for (const auto& [i, stats] : sheet.stats) {
+                if (static_cast<int>(m_stats.size()) == i) {
+                    m_stats.push_back(stats);
+                }
             }
-            if (nStatus == 0 && bKeys && (bKeysHere || !SeparateAnswers())) {
-                nStatus = WritePdfPages(*pWriter, file, TRUE, progress);
-            }
-            if (nStatus != 0) {
-                return nStatus;
-            }
-            bEnded = pWriter->End();
+            bWritten = pDocument->AddPage(std::move(sheet.page));
+            progress.Step();
         }
+        bWritten = bWritten && pDocument->End();
+        std::string strError;
         if (!file.Finish(strError)) {
             Message(strError);
             return EXIT_WRITING;
         }
-        if (!bEnded) {
+        if (!bWritten) {
             Message("writing " + Quote(file.GetPath()) + " failed");
             return EXIT_WRITING;  // the targets are untouched
         }

@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
+#include <QString>
+
 #include "framework/Afx.h"
 #include "maze/MazeSolver.h"
 #include "sheets/MazeRenderer.h"
 #include "sheets/PageComposer.h"
+#include "tools/render/PdfPage.h"
 #include "tools/render/RenderOptions.h"
 
 class COutputFile;
+class CPdfPageMaker;
 class CSheetWriter;
 class QIODevice;
-class CProgress;
 
 class CRenderJob {
 public:
@@ -42,7 +46,36 @@ public:
     // "out/sheet.pdf" becomes "out/sheet-answers.pdf".
     static std::string AnswersPath(const std::string& strPath);
 
+    // The cores this process may run on (its affinity), at least 1: the default of --jobs.
+    static int CoresAvailable();
+
 private:
+    // A worker's own job for the run of job: its own document, view and composer, the same
+    // options and seeds; what it would show is kept for the run to show in order.
+    struct CWorkerTag {};
+    CRenderJob(const CRenderJob& job, CWorkerTag);
+    // The worker threads of the run, and how many tasks may be made ahead of the one that is
+    // written.
+    int Jobs() const;
+    int Window() const { return 4 * Jobs(); }
+    // Shows a message now, or for a worker keeps it for the run to show.
+    void Report(const std::string& s);
+    // Shows what a worker kept.
+    static void ShowReport(const std::string& strReport);
+    // Whether a progress line may be shown for nSteps steps.
+    bool ShowProgress(int nSteps) const;
+
+    // A picture made on a worker: maze i, checked, drawn into memory.
+    struct CPicture {
+        BOOL bMade = FALSE;   // the maze passed its check
+        BOOL bDrawn = FALSE;  // and its picture was made
+        CMazeSolver::CStats stats;
+        std::string strReport;  // what the worker would have shown
+        QByteArray data;
+    };
+    // The nFile-th file of a batch of pictures.
+    CPicture MakePicture(int nFile);
+
     // Prints "seed: N" the first time, when the seed came from the clock, and with a grade
     // "seeds: A B C ...", the seeds of the mazes chosen, so that the mazes can be made
     // again; an output that cannot even be opened comes without them.
@@ -65,8 +98,15 @@ private:
     // Renders maze i as a PNG or SVG onto pDevice, with its way or without.
     BOOL WritePicture(QIODevice* pDevice, int i, BOOL bSolution);
     int WritePdf();
-    // The maze pages, or the answer keys, into writer, through file; a status.
-    int WritePdfPages(CSheetWriter& writer, COutputFile& file, BOOL bAnswers, CProgress& progress);
+    // A page of a PDF made on a worker: its mazes, checked, drawn into the page.
+    struct CPdfSheet {
+        BOOL bMade = FALSE;  // every maze passed its check, and the page was drawn
+        std::vector<std::pair<int, CMazeSolver::CStats>> stats;  // of each maze, by number
+        std::string strReport;
+        CPdfPage page;
+    };
+    // Page nPage of the mazes, or of the answer keys, made with maker.
+    CPdfSheet MakePdfSheet(CPdfPageMaker& maker, int nPage, BOOL bAnswers);
     void PrintStats() const;
     // The files of the run: the mazes' files, then the answer keys' when they go apart.
     std::vector<std::string> OutputPaths() const;
@@ -81,4 +121,7 @@ private:
     std::vector<unsigned> m_seeds;
     std::string m_strSeedsUsed;  // " A B C": to be announced
     std::vector<CMazeSolver::CStats> m_stats;
+    BOOL m_bWorker = FALSE;
+    BOOL m_bLaidOut = FALSE;  // the composer has laid out the PDF's pages
+    std::string m_strReport;  // a worker's messages, one a line
 };

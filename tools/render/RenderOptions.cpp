@@ -39,6 +39,9 @@ enum EOption {
     OPT_GRADE,
     OPT_ANSWERS,
     OPT_MARGIN,
+    OPT_JOBS,
+    OPT_PROGRESS,
+    OPT_NO_PROGRESS,
     OPT_HELP,
     OPT_VERSION,
 };
@@ -75,6 +78,9 @@ constexpr COptionDef kOptions[] = {
     {"grade", 0, true, OPT_GRADE},
     {"answers", 0, true, OPT_ANSWERS},
     {"margin", 0, true, OPT_MARGIN},
+    {"jobs", 'j', true, OPT_JOBS},
+    {"progress", 0, false, OPT_PROGRESS},
+    {"no-progress", 0, false, OPT_NO_PROGRESS},
     {"help", 'h', false, OPT_HELP},
     {"version", 'V', false, OPT_VERSION},
 };
@@ -401,6 +407,20 @@ BOOL CRenderOptions::Apply(int nOption, const std::string& strName, const std::s
             m_nMargin = static_cast<int>(n);
             m_bMargin = TRUE;
             return TRUE;
+        case OPT_JOBS:
+            if (!ParseNumber(strValue, 1, MAX_JOBS, n)) {
+                m_strError = strName + ": '" + strValue + "' is not a number from 1 to " +
+                             std::to_string(MAX_JOBS);
+                return FALSE;
+            }
+            m_nJobs = static_cast<int>(n);
+            return TRUE;
+        case OPT_PROGRESS:
+            m_nProgress = PROGRESS_ALWAYS;
+            return TRUE;
+        case OPT_NO_PROGRESS:
+            m_nProgress = PROGRESS_NEVER;
+            return TRUE;
         default:
             return TRUE;
     }
@@ -667,6 +687,14 @@ PDF (mazes scaled to fill the page inside 15 mm margins, numbered "Maze 3 of 10"
       --name-line      "Name" and "Date" lines above the mazes
       --no-legend      no legend (by default every page shows a crossing and says
                        that a passage may run under another)
+Running:
+  -j, --jobs N         make the mazes, pages and pictures on N threads at once (1 to
+                       256; by default as many as the process may use cores); the
+                       files are the same whatever N is
+      --progress       show how far the run is ("page 412 of 1000, 3.1 s left") on
+                       standard error, also for short runs; only ever on a terminal,
+                       and by default there for runs of 20 pages or pictures or more
+      --no-progress    never show it
 Statistics:
       --stats          print each maze's crossings, dead ends, junctions, solution
                        length, grade and whether it is one tree reaching every cell (a

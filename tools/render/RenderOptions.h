@@ -41,6 +41,11 @@ public:
     static constexpr int DEFAULT_LINE_WEIGHT = 100;
     static constexpr int MAX_MARGIN = 1000;  // pixels
     static constexpr int MAX_TITLE = 100;    // characters
+    static constexpr int MAX_JOBS = 256;     // worker threads
+
+    static constexpr int PROGRESS_AUTO = 0;    // on a terminal, for long runs
+    static constexpr int PROGRESS_ALWAYS = 1;  // on a terminal, for any run
+    static constexpr int PROGRESS_NEVER = 2;
 
     // Reads argv[1] to argv[argc - 1]. Leaves the members as the command line sets them,
     // with the format settled (from --format or the file's extension) and the defaults that
@@ -92,6 +97,8 @@ public:
     BOOL m_bAnswers = FALSE;
     int m_nMargin = 0;  // PNG and SVG: white border, pixels
     BOOL m_bMargin = FALSE;
+    int m_nJobs = 0;  // worker threads; 0: as many as the cores the process may use
+    int m_nProgress = PROGRESS_AUTO;
 
 private:
     // Applies one option with its value (empty when it takes none); FALSE with

@@ -4,7 +4,9 @@
 // number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,3 +59,11 @@ struct CPdfSetup {
     std::int64_t nEpoch = 0;
 };
 std::unique_ptr<CSheetWriter> MakePdfWriter(const CPdfSetup& setup);
+
+// The same paper and file for pages made apart: the paper that each page is made on, and the
+// document that writes them through sink, in order.
+struct CPdfPaper;
+class CPdfDocument;
+CPdfPaper PdfPaper(const CPdfSetup& setup);
+std::unique_ptr<CPdfDocument> MakePdfDocument(
+    const CPdfSetup& setup, std::function<bool(const char* pData, std::size_t nBytes)> sink);
