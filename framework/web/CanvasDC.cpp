@@ -513,9 +513,13 @@ CTextMetrics CCanvasDC::DoGetTextMetrics(const CFont& font) const {
     if (m_pMeasure == nullptr) {
         return CDC::DoGetTextMetrics(font);
     }
+    // The ascent and the descent in whole pixels of the device, rounded up, as a font
+    // rasteriser gives them (and as the PDF writer's lines are spaced).
     const CTextMetrics m = m_pMeasure->FontMetrics(font.GetWeight());
-    const double f = FontPixels(font) / ICanvasTextMeasure::REFERENCE_PIXELS * LogicalPerPixel();
-    return CTextMetrics{m.fAscent * f, m.fDescent * f, (m.fAscent + m.fDescent) * f};
+    const double f = FontPixels(font) / ICanvasTextMeasure::REFERENCE_PIXELS;
+    const double fAscent = std::ceil(m.fAscent * f - 1e-6) * LogicalPerPixel();
+    const double fDescent = std::ceil(m.fDescent * f - 1e-6) * LogicalPerPixel();
+    return CTextMetrics{fAscent, fDescent, fAscent + fDescent};
 }
 
 // The lines as the text breaks them (spaces for breaks with DT_SINGLELINE) and, with
