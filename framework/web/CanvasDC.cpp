@@ -667,7 +667,19 @@ void CCanvasDC::DoDrawText(const std::string& str, const CRectF& rect, UINT nFor
         y = box.top + (box.Height() - fBlock) / 2;
     }
     const bool bClip = (nFormat & DT_NOCLIP) == 0;
-    for (const std::string& strLine : lines) {
+    for (std::string strLine : lines) {
+        if ((nFormat & DT_END_ELLIPSIS) != 0 && Advance(strLine, font) > rect.cx) {
+            // Whole code points off the end until the line and an ellipsis fit.
+            static const std::string kEllipsis = "\xE2\x80\xA6";
+            while (!strLine.empty() && Advance(strLine + kEllipsis, font) > rect.cx) {
+                std::size_t nCut = strLine.size() - 1;
+                while (nCut > 0 && (static_cast<unsigned char>(strLine[nCut]) & 0xC0) == 0x80) {
+                    --nCut;
+                }
+                strLine.resize(nCut);
+            }
+            strLine += kEllipsis;
+        }
         const double fWidth = Advance(strLine, font) / LogicalPerPixel();
         double x = box.left;
         if ((nFormat & DT_RIGHT) != 0) {

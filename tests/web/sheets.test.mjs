@@ -111,6 +111,24 @@ describe('the worksheet maker', () => {
     });
   }
 
+  it('cuts a title too wide for its line short with an ellipsis, as tressaline-render does', async () => {
+    const { page, errors, context } = await openMaker();
+    await fill(page, { count: '1', title: 'W'.repeat(100) });
+    const web = join(tmp.dir, 'title.pdf');
+    await printToPdf(page, '#sheets-print', web);
+    const native = join(tmp.dir, 'title-native.pdf');
+    execFileSync(RENDER, ['--size', '12x16', '--seed', '7', '--title', 'W'.repeat(100), '-o', native]);
+    const title = (pdf) => text(pdf).split('\n')[0];
+    assert.match(title(web), /^W+\u2026$/);
+    assert.match(title(native), /^W+\u2026$/);
+    // The browser's and the PDF writer's measures of DejaVu Sans differ a little: a W at
+    // most in a hundred.
+    assert.ok(Math.abs(title(web).length - title(native).length) <= 1,
+              `${title(web).length} against ${title(native).length}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('prints separate answer keys as a booklet of their own', async () => {
     const { page, errors, context } = await openMaker();
     await fill(page, { count: '3', perPage: '2', answers: 'separate' });

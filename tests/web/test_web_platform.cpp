@@ -266,6 +266,19 @@ const TextCase kTextCases[] = {
          dc.SelectObject(pOld);
      },
      {"Text 20,28 10px w400 #000000 \"ab\""}},
+    {"DrawTextEndsATooWideLineInAnEllipsis",
+     1.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans");
+         CFont* pOld = dc.SelectObject(&font);
+         // 5 a code point: "abcd" and the ellipsis fit in 25, "abcde" and it do not.
+         dc.DrawText("abcdefgh", CRectF(0, 0, 25, 10), DT_SINGLELINE | DT_END_ELLIPSIS);
+         dc.DrawText("abc", CRectF(0, 0, 25, 10), DT_SINGLELINE | DT_END_ELLIPSIS);
+         dc.SelectObject(pOld);
+     },
+     {"Text 0,8 10px w400 #000000 in 0,0 25x10 \"abcd\xE2\x80\xA6\"",
+      "Text 0,8 10px w400 #000000 in 0,0 25x10 \"abc\""}},
     {"TransformClipAndRestoreComeBackInOrder",
      2.0,
      [](CDC& dc) {
