@@ -103,8 +103,9 @@
                                  [linkValue(params, 'size'), linkValue(params, 'seed'), keptSize()]);
     if (message) showNotice(message);
     play = new window.TressalinePlay(host, module, () => shown);
+    const sheets = new window.TressalineSheets(host, module, () => shown);
     // For the page's tests and measurements.
-    window.tressaline = { host, module, play };
+    window.tressaline = { host, module, play, sheets };
     window.tressalineReady = true;
     document.dispatchEvent(new CustomEvent('tressaline-ready'));
   }

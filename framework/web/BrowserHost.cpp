@@ -39,7 +39,21 @@ EM_JS(void, web_show_dialog, (const char* psz), { Module.webHost.showDialog(JSON
 EM_JS(void, web_print_page, (const float* p, int n, int l, int t, int r, int b, int dpi, int preview), {
     Module.webHost.printPage(HEAPF32.slice(p >> 2, (p >> 2) + n), l, t, r, b, dpi, preview !== 0);
 });
+EM_JS(double, web_text_advance, (const char* psz, int weight), {
+    return Module.webHost.textAdvance(UTF8ToString(psz), weight);
+});
+EM_JS(double, web_font_ascent, (int weight), { return Module.webHost.fontMetrics(weight).ascent; });
+EM_JS(double, web_font_descent, (int weight), { return Module.webHost.fontMetrics(weight).descent; });
 // clang-format on
+
+double CBrowserHost::TextAdvance(const std::string& str, int nWeight) {
+    return web_text_advance(str.c_str(), nWeight);
+}
+CTextMetrics CBrowserHost::FontMetrics(int nWeight) {
+    const double fAscent = web_font_ascent(nWeight);
+    const double fDescent = web_font_descent(nWeight);
+    return CTextMetrics{fAscent, fDescent, fAscent + fDescent};
+}
 
 void CBrowserHost::SetTitle(const std::string& title) {
     web_set_title(title.c_str());

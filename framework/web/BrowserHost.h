@@ -29,6 +29,9 @@ public:
     void PrintPage(const float* pOps, std::size_t nOps, const CRect& extent, int nDpi,
                    bool bPreview) override;
 
+    double TextAdvance(const std::string& str, int nWeight) override;
+    CTextMetrics FontMetrics(int nWeight) override;
+
     // The platform that the page's events go to.
     static void AttachPlatform(CWebPlatform* pPlatform);
 };

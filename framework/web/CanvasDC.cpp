@@ -97,7 +97,8 @@ int CCanvasGroupKeys::KeyOf(const std::vector<std::int64_t>& calls) {
 CCanvasDC::CCanvasDC(double fScale, BOOL bPrinting, int nDpi)
     : m_mapping(MM_TEXT, nDpi, nDpi),
       m_fScale(fScale > 0 ? fScale : 1.0),
-      m_bWholeScale(m_fScale == std::floor(m_fScale)) {
+      m_bWholeScale(m_fScale == std::floor(m_fScale)),
+      m_nDpi(nDpi) {
     m_bPrinting = bPrinting;
     m_pSelectedPen = GetCurrentPen();
     m_pSelectedBrush = GetCurrentBrush();
@@ -256,6 +257,22 @@ void CCanvasDC::PutColour(COLORREF clr) {
 }
 
 void CCanvasDC::Touch(double left, double top, double right, double bottom) {
+    if (m_bTransformed) {
+        // The rectangle's corners where the transform puts them.
+        CDeviceRect r{1e300, 1e300, -1e300, -1e300};
+        for (const CPointF p : {CPointF(left, top), CPointF(right, top), CPointF(left, bottom),
+                                CPointF(right, bottom)}) {
+            const CPointF q = XFORM{m_xform.eM11, m_xform.eM12,           m_xform.eM21,
+                                    m_xform.eM22, m_xform.eDx * m_fScale, m_xform.eDy * m_fScale}
+                                  .Apply(p);
+            r = {std::min(r.left, q.x), std::min(r.top, q.y), std::max(r.right, q.x),
+                 std::max(r.bottom, q.y)};
+        }
+        left = r.left;
+        top = r.top;
+        right = r.right;
+        bottom = r.bottom;
+    }
     if (!m_bTouched) {
         m_bTouched = true;
         m_touched = {left, top, right, bottom};
@@ -411,6 +428,324 @@ void CCanvasDC::DoPolygon(const CPoint* lpPoints, int nCount, const CPen&, const
     TouchStroke(line);
 }
 
+// ---- figures at fractional positions -----------------------------------------------------
+
+void CCanvasDC::DoPolygonF(const CPointF* lpPoints, int nCount, const CPen&, const CBrush&) {
+    std::vector<CScaled> points;
+    CDeviceRect box{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < nCount; ++i) {
+        const CScaled p = PointF(lpPoints[i]);
+        points.push_back(p);
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+               std::max(box.bottom, p.y)};
+    }
+    Put(CANVAS_POLY_FILL);
+    Put(nCount);
+    PutColour(m_crBrush);
+    for (const CScaled& p : points) {
+        PutPoint(p.x, p.y);
+    }
+    Touch(box.left - kRimMargin, box.top - kRimMargin, box.right + kRimMargin,
+          box.bottom + kRimMargin);
+    if (m_nPenStyle == PS_NULL) {
+        return;
+    }
+    Put(CANVAS_POLY_STROKE);
+    Put(nCount);
+    Put(PenWidth());
+    PutColour(m_crPen);
+    Put(StrokeStyle());
+    for (const CScaled& p : points) {
+        PutPoint(p.x, p.y);
+    }
+    TouchStroke(box);
+}
+
+void CCanvasDC::DoPolylineF(const CPointF* lpPoints, int nCount, const CPen&) {
+    if (m_nPenStyle == PS_NULL) {
+        return;
+    }
+    Put(CANVAS_POLYLINE);
+    Put(nCount);
+    Put(PenWidth());
+    PutColour(m_crPen);
+    Put(StrokeStyle());
+    CDeviceRect box{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < nCount; ++i) {
+        const CScaled p = PointF(lpPoints[i]);
+        PutPoint(p.x, p.y);
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+               std::max(box.bottom, p.y)};
+    }
+    TouchStroke(box);
+}
+
+// ---- text ---------------------------------------------------------------------------------
+
+int CCanvasDC::DoGetDeviceCaps(int nIndex) const {
+    return nIndex == LOGPIXELSX || nIndex == LOGPIXELSY ? m_nDpi : 0;
+}
+
+std::string CCanvasDC::FontCss(int nWeight, double fPixels) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d %.4gpx \"DejaVu Sans\", sans-serif",
+                  nWeight == FW_DONTCARE ? FW_NORMAL : nWeight, fPixels);
+    return buf;
+}
+
+double CCanvasDC::FontPixels(const CFont& font) const {
+    return PlainFontHeight(font, m_mapping.GetMapMode(), m_nDpi) * m_mapping.ScaleY() * m_fScale;
+}
+
+double CCanvasDC::Advance(const std::string& str, const CFont& font) const {
+    if (m_pMeasure == nullptr) {
+        return CDC::DoGetTextExtent(str, font).cx;
+    }
+    return m_pMeasure->TextAdvance(str, font.GetWeight()) * FontPixels(font) /
+           ICanvasTextMeasure::REFERENCE_PIXELS * LogicalPerPixel();
+}
+
+CSizeF CCanvasDC::DoGetTextExtent(const std::string& str, const CFont& font) const {
+    return CSizeF(Advance(str, font), DoGetTextMetrics(font).fHeight);
+}
+
+CTextMetrics CCanvasDC::DoGetTextMetrics(const CFont& font) const {
+    if (m_pMeasure == nullptr) {
+        return CDC::DoGetTextMetrics(font);
+    }
+    // The ascent and the descent in whole pixels of the device, rounded up, as a font
+    // rasteriser gives them (and as the PDF writer's lines are spaced).
+    const CTextMetrics m = m_pMeasure->FontMetrics(font.GetWeight());
+    const double f = FontPixels(font) / ICanvasTextMeasure::REFERENCE_PIXELS;
+    const double fAscent = std::ceil(m.fAscent * f - 1e-6) * LogicalPerPixel();
+    const double fDescent = std::ceil(m.fDescent * f - 1e-6) * LogicalPerPixel();
+    return CTextMetrics{fAscent, fDescent, fAscent + fDescent};
+}
+
+// The lines as the text breaks them (spaces for breaks with DT_SINGLELINE) and, with
+// DT_WORDBREAK, between words where a line would be wider than fWidth; a word wider than
+// that on its own takes a line.
+std::vector<std::string> CCanvasDC::TextLines(const std::string& str, double fWidth, UINT nFormat,
+                                              const CFont& font) const {
+    std::vector<std::string> given;
+    if ((nFormat & DT_SINGLELINE) != 0) {
+        std::string s = str;
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        std::replace(s.begin(), s.end(), '\r', ' ');
+        given.push_back(s);
+    } else {
+        std::size_t nFrom = 0;
+        for (std::size_t nBreak; (nBreak = str.find('\n', nFrom)) != std::string::npos;
+             nFrom = nBreak + 1) {
+            given.push_back(str.substr(nFrom, nBreak - nFrom));
+        }
+        given.push_back(str.substr(nFrom));
+    }
+    if ((nFormat & DT_WORDBREAK) == 0) {
+        return given;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& strLine : given) {
+        std::string strRow;
+        std::size_t nFrom = 0;
+        while (nFrom <= strLine.size()) {
+            std::size_t nSpace = strLine.find(' ', nFrom);
+            if (nSpace == std::string::npos) {
+                nSpace = strLine.size();
+            }
+            const std::string strWord = strLine.substr(nFrom, nSpace - nFrom);
+            const std::string strLonger = strRow.empty() ? strWord : strRow + " " + strWord;
+            if (!strRow.empty() && Advance(strLonger, font) > fWidth) {
+                lines.push_back(strRow);
+                strRow = strWord;
+            } else {
+                strRow = strLonger;
+            }
+            nFrom = nSpace + 1;
+        }
+        lines.push_back(strRow);
+    }
+    return lines;
+}
+
+CSizeF CCanvasDC::DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                               const CFont& font) const {
+    double fWidest = 0;
+    const std::vector<std::string> lines = TextLines(str, rect.cx, nFormat, font);
+    for (const std::string& strLine : lines) {
+        fWidest = std::max(fWidest, Advance(strLine, font));
+    }
+    return CSizeF(fWidest, static_cast<double>(lines.size()) * DoGetTextMetrics(font).fHeight);
+}
+
+void CCanvasDC::PutText(double x, double y, const std::string& str, const CFont& font, COLORREF clr,
+                        const CDeviceRect* pBox) {
+    // UTF-8 to code points; a malformed byte stands for itself.
+    std::vector<int> code;
+    for (std::size_t i = 0; i < str.size();) {
+        const auto c = static_cast<unsigned char>(str[i]);
+        const int n = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 1;
+        int cp = n == 1 ? c : c & (0x7F >> n);
+        bool bOk = i + n <= str.size();
+        for (int k = 1; bOk && k < n; ++k) {
+            const auto d = static_cast<unsigned char>(str[i + k]);
+            bOk = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        code.push_back(bOk ? cp : c);
+        i += bOk ? n : 1;
+    }
+    if (code.empty()) {
+        return;
+    }
+    const double fPixels = FontPixels(font);
+    Put(CANVAS_TEXT);
+    PutPoint(x, y);
+    Put(fPixels);
+    Put(font.GetWeight() == FW_DONTCARE ? FW_NORMAL : font.GetWeight());
+    PutColour(clr);
+    if (pBox != nullptr) {
+        PutPoint(pBox->left, pBox->top);
+        Put(pBox->Width());
+        Put(pBox->Height());
+    } else {
+        Put(0);
+        Put(0);
+        Put(0);
+        Put(0);
+    }
+    Put(static_cast<double>(code.size()));
+    for (int cp : code) {
+        Put(cp);
+    }
+    // What the line may cover: its advance, and a font's height above and below the
+    // baseline, enough for any accent or tail.
+    const double fWidth = Advance(str, font) / LogicalPerPixel();
+    if (pBox != nullptr) {
+        Touch(pBox->left, pBox->top, pBox->right, pBox->bottom);
+    } else {
+        Touch(x - fPixels / 2, y - fPixels * 1.5, x + fWidth + fPixels / 2, y + fPixels);
+    }
+}
+
+void CCanvasDC::DoTextOut(double x, double y, const std::string& str, const CFont& font,
+                          COLORREF clr, UINT nAlign) {
+    CScaled at = PointF(CPointF(x, y));
+    const UINT nAcross = nAlign & TA_CENTER;
+    const UINT nDown = nAlign & TA_BASELINE;
+    if (nAcross != TA_LEFT) {
+        const double fWidth = Advance(str, font) / LogicalPerPixel();
+        at.x -= nAcross == TA_CENTER ? fWidth / 2 : fWidth;
+    }
+    const CTextMetrics m = DoGetTextMetrics(font);
+    if (nDown == TA_TOP) {
+        at.y += m.fAscent / LogicalPerPixel();
+    } else if (nDown == TA_BOTTOM) {
+        at.y -= m.fDescent / LogicalPerPixel();
+    }
+    PutText(at.x, at.y, str, font, clr, nullptr);
+}
+
+void CCanvasDC::DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat,
+                           const CFont& font, COLORREF clr) {
+    const CScaled a = PointF(CPointF(rect.x, rect.y));
+    const CScaled b = PointF(CPointF(rect.x + rect.cx, rect.y + rect.cy));
+    const CDeviceRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                          std::max(a.y, b.y)};
+    const std::vector<std::string> lines = TextLines(str, rect.cx, nFormat, font);
+    const CTextMetrics m = DoGetTextMetrics(font);
+    const double fLine = m.fHeight / LogicalPerPixel();
+    const double fBlock = fLine * static_cast<double>(lines.size());
+    double y = box.top;
+    if ((nFormat & DT_BOTTOM) != 0) {
+        y = box.bottom - fBlock;
+    } else if ((nFormat & DT_VCENTER) != 0) {
+        y = box.top + (box.Height() - fBlock) / 2;
+    }
+    const bool bClip = (nFormat & DT_NOCLIP) == 0;
+    for (std::string strLine : lines) {
+        if ((nFormat & DT_END_ELLIPSIS) != 0 && Advance(strLine, font) > rect.cx) {
+            // Whole code points off the end until the line and an ellipsis fit.
+            static const std::string kEllipsis = "\xE2\x80\xA6";
+            while (!strLine.empty() && Advance(strLine + kEllipsis, font) > rect.cx) {
+                std::size_t nCut = strLine.size() - 1;
+                while (nCut > 0 && (static_cast<unsigned char>(strLine[nCut]) & 0xC0) == 0x80) {
+                    --nCut;
+                }
+                strLine.resize(nCut);
+            }
+            strLine += kEllipsis;
+        }
+        const double fWidth = Advance(strLine, font) / LogicalPerPixel();
+        double x = box.left;
+        if ((nFormat & DT_RIGHT) != 0) {
+            x = box.right - fWidth;
+        } else if ((nFormat & DT_CENTER) != 0) {
+            x = box.left + (box.Width() - fWidth) / 2;
+        }
+        PutText(x, y + m.fAscent / LogicalPerPixel(), strLine, font, clr, bClip ? &box : nullptr);
+        y += fLine;
+    }
+}
+
+// ---- placement ----------------------------------------------------------------------------
+
+// The canvas takes the world transform over its own scale: the device pixels that the
+// calls give are scaled already, so the transform's move is scaled, its turn is not.
+void CCanvasDC::PutTransform(const XFORM& xform) {
+    Put(CANVAS_TRANSFORM);
+    Put(xform.eM11);
+    Put(xform.eM12);
+    Put(xform.eM21);
+    Put(xform.eM22);
+    Put(xform.eDx * m_fScale);
+    Put(xform.eDy * m_fScale);
+}
+
+void CCanvasDC::DoSetWorldTransform(const XFORM& xform) {
+    if (xform == m_xform) {
+        return;
+    }
+    m_xform = xform;
+    m_bTransformed = xform != XFORM::Identity();
+    PutTransform(xform);
+}
+
+void CCanvasDC::PutClip(const CClipRect& clip) {
+    CMapping mapping = m_mapping;
+    mapping.SetMapMode(clip.nMapMode);
+    const CDevicePoint a = mapping.Corner(CPointF(clip.rect.x, clip.rect.y));
+    const CDevicePoint b =
+        mapping.Corner(CPointF(clip.rect.x + clip.rect.cx, clip.rect.y + clip.rect.cy));
+    Put(CANVAS_CLIP);
+    Put(std::min(a.x, b.x) * m_fScale);
+    Put(std::min(a.y, b.y) * m_fScale);
+    Put(std::abs(b.x - a.x) * m_fScale);
+    Put(std::abs(b.y - a.y) * m_fScale);
+}
+
+void CCanvasDC::DoIntersectClipRect(const CRectF& rect) {
+    PutClip(CClipRect{rect, m_mapping.GetMapMode(), m_xform});
+}
+
+// Each rectangle under the transform it was given under, then the transform in force again.
+void CCanvasDC::DoSetClip(const std::vector<CClipRect>& clip) {
+    Put(CANVAS_CLIP_RESET);
+    for (const CClipRect& c : clip) {
+        if (c.xform != m_xform) {
+            PutTransform(c.xform);
+        }
+        PutClip(c);
+        if (c.xform != m_xform) {
+            PutTransform(m_xform);
+        }
+    }
+}
+
 // ---- description -------------------------------------------------------------------------
 
 namespace {
@@ -501,6 +836,51 @@ std::string CCanvasDC::Describe(const std::vector<float>& ops) {
                 break;
             case CANVAS_GROUP_END:
                 s += "EndGroup";
+                break;
+            case CANVAS_TRANSFORM:
+                take(6);
+                s += "Transform " + Num(a[0]) + " " + Num(a[1]) + " " + Num(a[2]) + " " +
+                     Num(a[3]) + " " + pt(4);
+                break;
+            case CANVAS_CLIP_RESET:
+                s += "ClipReset";
+                break;
+            case CANVAS_CLIP:
+                take(4);
+                s += "Clip " + pt(0) + " " + Num(a[2]) + "x" + Num(a[3]);
+                break;
+            case CANVAS_TEXT: {
+                take(10);
+                std::string text;
+                for (int k = 0; k < static_cast<int>(a[9]) && i < ops.size(); ++k) {
+                    const auto cp = static_cast<unsigned>(ops[i++]);
+                    if (cp < 0x80) {
+                        text += static_cast<char>(cp);
+                    } else if (cp < 0x800) {
+                        text += static_cast<char>(0xC0 | (cp >> 6));
+                        text += static_cast<char>(0x80 | (cp & 0x3F));
+                    } else if (cp < 0x10000) {
+                        text += static_cast<char>(0xE0 | (cp >> 12));
+                        text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                        text += static_cast<char>(0x80 | (cp & 0x3F));
+                    } else {
+                        text += static_cast<char>(0xF0 | (cp >> 18));
+                        text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                        text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                        text += static_cast<char>(0x80 | (cp & 0x3F));
+                    }
+                }
+                s += "Text " + pt(0) + " " + Num(a[2]) + "px w" + Num(a[3]) + " " + Colour(a[4]);
+                if (a[7] != 0 || a[8] != 0) {
+                    s += " in " + pt(5) + " " + Num(a[7]) + "x" + Num(a[8]);
+                }
+                s += " \"" + text + "\"";
+                break;
+            }
+            case CANVAS_POLYLINE:
+                take(4);
+                s += "Polyline w" + Num(a[1]) + " " + Colour(a[2]) + StyleName(a[3]) +
+                     points(static_cast<int>(a[0]));
                 break;
             default:
                 s += "Unknown " + std::to_string(op);

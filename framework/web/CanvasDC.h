@@ -41,6 +41,28 @@ enum ECanvasOp : int {
                          // top, right, bottom (what its calls may touch, from the origin),
                          // length (the numbers from here to its GROUP_END)
     CANVAS_GROUP_END,    // (none)
+    // The transform that the coordinates after it are drawn under, as the canvas's
+    // setTransform takes it, over the canvas's own; the identity is none.
+    CANVAS_TRANSFORM,   // a, b, c, d, e, f
+    CANVAS_CLIP_RESET,  // (none): unclipped again, the transform kept
+    CANVAS_CLIP,        // left, top, width, height, under the transform in force
+    // One line of text from its baseline's left end, in the face of every text (see
+    // CCanvasDC::FontCss), cut to a box unless the box is empty (all 0).
+    CANVAS_TEXT,      // x, y, size (pixels), weight, colour, box left, top, width,
+                      // height, n, then n code points
+    CANVAS_POLYLINE,  // n, width, colour, style, then n points x, y (open)
+};
+
+// What the page measures text with: a font of the canvas, as CCanvasDC::FontCss names it,
+// 100 pixels large. Without one the device context measures plainly (see CDC).
+class ICanvasTextMeasure {
+public:
+    static constexpr double REFERENCE_PIXELS = 100;
+    virtual ~ICanvasTextMeasure() = default;
+    // The advance of one line of UTF-8 text in the font of that weight, in pixels.
+    virtual double TextAdvance(const std::string& str, int nWeight) = 0;
+    // The font's ascent and descent, in pixels.
+    virtual CTextMetrics FontMetrics(int nWeight) = 0;
 };
 
 // The keys of groups: the same calls at the same fraction of a pixel get the same key in
@@ -83,6 +105,13 @@ public:
     // fraction of a pixel. Null (the default) marks no group.
     void SetGroupKeys(CCanvasGroupKeys* pKeys) { m_pKeys = pKeys; }
 
+    // Text is measured through pMeasure, which must outlive this device context; null
+    // (the default): the plain measure.
+    void SetTextMeasure(ICanvasTextMeasure* pMeasure) { m_pMeasure = pMeasure; }
+    // The canvas font of a weight at a size in pixels: the face of every text, DejaVu Sans,
+    // or the browser's sans-serif where that is not installed.
+    static std::string FontCss(int nWeight, double fPixels);
+
     // One operation per line, numbers rounded to 1/1000: "Line 1.5,2.5 9.5,2.5 w3 #000000".
     static std::string Describe(const std::vector<float>& ops);
 
@@ -102,6 +131,21 @@ protected:
                const CBrush& brush) override;
     void DoPolygon(const CPoint* lpPoints, int nCount, const CPen& pen,
                    const CBrush& brush) override;
+    int DoGetDeviceCaps(int nIndex) const override;
+    void DoPolygonF(const CPointF* lpPoints, int nCount, const CPen& pen,
+                    const CBrush& brush) override;
+    void DoPolylineF(const CPointF* lpPoints, int nCount, const CPen& pen) override;
+    void DoTextOut(double x, double y, const std::string& str, const CFont& font, COLORREF clr,
+                   UINT nAlign) override;
+    void DoDrawText(const std::string& str, const CRectF& rect, UINT nFormat, const CFont& font,
+                    COLORREF clr) override;
+    CSizeF DoGetTextExtent(const std::string& str, const CFont& font) const override;
+    CSizeF DoGetTextBox(const std::string& str, const CRectF& rect, UINT nFormat,
+                        const CFont& font) const override;
+    CTextMetrics DoGetTextMetrics(const CFont& font) const override;
+    void DoSetWorldTransform(const XFORM& xform) override;
+    void DoIntersectClipRect(const CRectF& rect) override;
+    void DoSetClip(const std::vector<CClipRect>& clip) override;
 
 private:
     struct CScaled {
@@ -144,6 +188,23 @@ private:
     double PenWidth() const { return m_mapping.PenWidth(m_nPenWidth) * m_fScale; }
     int StrokeStyle() const { return m_nPenStyle == PS_DASH ? 1 : m_nPenStyle == PS_DOT ? 2 : 0; }
 
+    // Text: a font's size in canvas pixels, the advance and metrics of text in it in
+    // logical units, and the lines that DrawText lays out in a width.
+    double FontPixels(const CFont& font) const;
+    double LogicalPerPixel() const { return 1.0 / (m_mapping.ScaleY() * m_fScale); }
+    double Advance(const std::string& str, const CFont& font) const;
+    std::vector<std::string> TextLines(const std::string& str, double fWidth, UINT nFormat,
+                                       const CFont& font) const;
+    void PutText(double x, double y, const std::string& str, const CFont& font, COLORREF clr,
+                 const CDeviceRect* pBox);
+    void PutTransform(const XFORM& xform);
+    void PutClip(const CClipRect& clip);
+    // A fractional logical point on the canvas, before the world transform.
+    CScaled PointF(CPointF p) const {
+        const CDevicePoint d = m_mapping.Corner(p);
+        return {d.x * m_fScale, d.y * m_fScale};
+    }
+
     // Appends one number, and takes it into the open group's key.
     void Put(double f);
     void PutPoint(double x, double y);
@@ -172,6 +233,10 @@ private:
     const void* m_pSelectedBrush = nullptr;
 
     CCanvasGroupKeys* m_pKeys = nullptr;
+    ICanvasTextMeasure* m_pMeasure = nullptr;
+    int m_nDpi;
+    XFORM m_xform;  // the world transform, which Touch takes its rectangles through
+    bool m_bTransformed = false;
     bool m_bGroupOpen = false;
     bool m_bGroupHasOrigin = false;
     const void* m_pGroupBasePen = nullptr;

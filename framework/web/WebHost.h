@@ -1,6 +1,7 @@
 // What the web platform asks of the page: the browser side of each window, dialog and
 // paint. The page's script implements it (BrowserHost.cpp passes each call on); tests use a
-// fake that records the calls. Sizes are CSS pixels unless they say device pixels.
+// fake that records the calls. Sizes are CSS pixels unless they say device pixels. The page
+// measures the text that the canvas device contexts lay out, with the canvas's own fonts.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "framework/web/CanvasDC.h"
 
-class IWebHost {
+class IWebHost : public ICanvasTextMeasure {
 public:
     virtual ~IWebHost() = default;
 

@@ -58,7 +58,9 @@ const char* ControlKind(CDialogControlKind kind) {
 class CWebPrintDC : public CCanvasDC {
 public:
     CWebPrintDC(IWebHost& host, bool bPreview)
-        : CCanvasDC(1.0, TRUE, CWebPlatform::PRINT_DPI), m_host(host), m_bPreview(bPreview) {}
+        : CCanvasDC(1.0, TRUE, CWebPlatform::PRINT_DPI), m_host(host), m_bPreview(bPreview) {
+        SetTextMeasure(&host);
+    }
     int EndDoc() override {
         m_host.PrintPage(GetOps().data(), GetOps().size(), GetExtent(), CWebPlatform::PRINT_DPI,
                          m_bPreview);
@@ -336,6 +338,7 @@ void CWebPlatform::PaintView() {
     const double fRatio = m_host.GetDevicePixelRatio();
     CCanvasDC dc(fRatio);
     dc.SetGroupKeys(&m_groupKeys);
+    dc.SetTextMeasure(&m_host);
     m_pPaintDC = &dc;
     MSG msg;
     msg.message = WM_PAINT;
@@ -365,6 +368,7 @@ void CWebPlatform::DrawOverIn(const std::vector<CRect>& rects,
         return;
     }
     CCanvasDC dc(m_host.GetDevicePixelRatio());
+    dc.SetTextMeasure(&m_host);
     std::vector<CRect> device;
     std::vector<std::size_t> ends;
     device.reserve(rects.size());

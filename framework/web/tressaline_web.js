@@ -16,6 +16,24 @@
   const OP_POLY_STROKE = 8;
   const OP_GROUP_BEGIN = 9;
   const OP_GROUP_END = 10;
+  const OP_TRANSFORM = 11;
+  const OP_CLIP_RESET = 12;
+  const OP_CLIP = 13;
+  const OP_TEXT = 14;
+  const OP_POLYLINE = 15;
+
+  let measureCtx = null;
+  function measureContext() {
+    if (measureCtx === null) measureCtx = document.createElement('canvas').getContext('2d');
+    return measureCtx;
+  }
+  const fontMetricsCache = new Map();
+
+  // The face of every text; the browser's sans-serif where DejaVu Sans is not installed.
+  const FACE = '"DejaVu Sans", sans-serif';
+  function fontCss(weight, px) {
+    return (weight | 0) + ' ' + px + 'px ' + FACE;
+  }
 
   // The framework's print command, sent when the browser prints on its own.
   const ID_FILE_PRINT = 57607;
@@ -56,6 +74,26 @@
   // Plays ops[from] up to ops[to] on ctx. With pictures (a Map), a group with a key is
   // drawn from its picture, made at its first drawing.
   function play(ctx, ops, from, to, pictures) {
+    // Transforms and clips: the canvas's own state is saved at the first of them and
+    // given back at the end; a clip is taken away by going back to that state.
+    let base = null;
+    let current = null;
+    const place = () => {
+      if (base === null) {
+        ctx.save();
+        base = ctx.getTransform();
+        current = base;
+      }
+    };
+    try {
+      playOps(ctx, ops, from, to, pictures, place, (m) => (current = m), () => current,
+              () => base);
+    } finally {
+      if (base !== null) ctx.restore();
+    }
+  }
+
+  function playOps(ctx, ops, from, to, pictures, place, setCurrent, getCurrent, getBase) {
     let i = from;
     while (i < to) {
       const op = ops[i];
@@ -153,6 +191,62 @@
         case OP_GROUP_END:
           i += 1;
           break;
+        case OP_TRANSFORM: {
+          place();
+          const m = getBase().multiply(new DOMMatrix([ops[i + 1], ops[i + 2], ops[i + 3],
+                                                      ops[i + 4], ops[i + 5], ops[i + 6]]));
+          setCurrent(m);
+          ctx.setTransform(m);
+          i += 7;
+          break;
+        }
+        case OP_CLIP_RESET:
+          place();
+          ctx.restore();
+          ctx.save();
+          ctx.setTransform(getCurrent());
+          i += 1;
+          break;
+        case OP_CLIP:
+          place();
+          ctx.beginPath();
+          ctx.rect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+          ctx.clip();
+          i += 5;
+          break;
+        case OP_TEXT: {
+          const n = ops[i + 10];
+          let text = '';
+          for (let k = 0; k < n; ++k) text += String.fromCodePoint(ops[i + 11 + k]);
+          const boxed = ops[i + 8] !== 0 || ops[i + 9] !== 0;
+          if (boxed) {
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(ops[i + 6], ops[i + 7], ops[i + 8], ops[i + 9]);
+            ctx.clip();
+          }
+          ctx.font = fontCss(ops[i + 4], ops[i + 3]);
+          ctx.textAlign = 'left';
+          ctx.textBaseline = 'alphabetic';
+          ctx.fillStyle = colour(ops[i + 5]);
+          ctx.fillText(text, ops[i + 1], ops[i + 2]);
+          if (boxed) ctx.restore();
+          i += 11 + n;
+          break;
+        }
+        case OP_POLYLINE: {
+          const n = ops[i + 1];
+          setStroke(ctx, ops[i + 2], ops[i + 3], ops[i + 4]);
+          const p = i + 5;
+          ctx.beginPath();
+          for (let k = 0; k < n; ++k) {
+            if (k === 0) ctx.moveTo(ops[p], ops[p + 1]);
+            else ctx.lineTo(ops[p + 2 * k], ops[p + 2 * k + 1]);
+          }
+          ctx.stroke();
+          i = p + 2 * n;
+          break;
+        }
         default:
           throw new Error('unknown drawing operation ' + op + ' at ' + i);
       }
@@ -372,6 +466,26 @@
       return this.menuRow.offsetHeight;
     }
 
+    // Text measured in the canvas's fonts at ICanvasTextMeasure::REFERENCE_PIXELS.
+    textAdvance(text, weight) {
+      const ctx = measureContext();
+      ctx.font = fontCss(weight, 100);
+      return ctx.measureText(text).width;
+    }
+    fontMetrics(weight) {
+      let m = fontMetricsCache.get(weight);
+      if (m === undefined) {
+        const ctx = measureContext();
+        ctx.font = fontCss(weight, 100);
+        const t = ctx.measureText('Hg');
+        m = {
+          ascent: t.fontBoundingBoxAscent ?? t.actualBoundingBoxAscent,
+          descent: t.fontBoundingBoxDescent ?? t.actualBoundingBoxDescent,
+        };
+        fontMetricsCache.set(weight, m);
+      }
+      return m;
+    }
     devicePixelRatio() {
       return global.devicePixelRatio || 1;
     }

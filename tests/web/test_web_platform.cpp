@@ -195,11 +195,149 @@ TEST(CanvasDcGroups, WithoutKeysNoGroupIsMarked) {
     EXPECT_FALSE(dc.GetOps().empty());
 }
 
+// A measure as plain as the default one, but its own: each code point half the font's
+// size wide at weight 400, and 0.6 of it at any other; ascent 0.8, descent 0.2.
+class CHalfMeasure : public ICanvasTextMeasure {
+public:
+    double TextAdvance(const std::string& str, int nWeight) override {
+        ++nCalls;
+        double f = 0;
+        for (unsigned char c : str) {
+            f += (c & 0xC0) == 0x80 ? 0 : (nWeight == FW_NORMAL ? 50 : 60);
+        }
+        return f;
+    }
+    CTextMetrics FontMetrics(int) override { return CTextMetrics{80, 20, 100}; }
+    int nCalls = 0;
+};
+
+struct TextCase {
+    const char* name;
+    double fScale;
+    void (*draw)(CDC&);
+    std::vector<std::string> expected;
+};
+
+const TextCase kTextCases[] = {
+    {"TextOutFromItsTopLeftCornerAtTheDeviceRatio",
+     2.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans");
+         CFont* pOld = dc.SelectObject(&font);
+         dc.SetTextColor(RGB(255, 0, 0));
+         dc.TextOut(5, 5, "Ab\xC3\xA9");
+         dc.SelectObject(pOld);
+     },
+     {"Text 10,26 20px w400 #FF0000 \"Ab\xC3\xA9\""}},
+    {"TextOutCentredOnItsBaselineInBold",
+     1.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans", FF_DONTCARE, FW_BOLD);
+         CFont* pOld = dc.SelectObject(&font);
+         dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+         dc.TextOut(50, 50, "abcd");  // 4 x 6 wide
+         dc.SelectObject(pOld);
+     },
+     {"Text 38,50 10px w700 #000000 \"abcd\""}},
+    {"DrawTextBreaksBetweenWordsAndCentresEachLineInItsBox",
+     1.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans");
+         CFont* pOld = dc.SelectObject(&font);
+         EXPECT_EQ(dc.DrawText("aa bb cc", CRectF(0, 0, 30, 40), DT_CENTER | DT_WORDBREAK), 20);
+         CRectF calc(0, 0, 30, 0);
+         dc.DrawText("aa bb cc", &calc, DT_CALCRECT | DT_WORDBREAK);
+         EXPECT_EQ(calc.cx, 25);
+         EXPECT_EQ(calc.cy, 20);
+         dc.SelectObject(pOld);
+     },
+     {"Text 2.5,8 10px w400 #000000 in 0,0 30x40 \"aa bb\"",
+      "Text 10,18 10px w400 #000000 in 0,0 30x40 \"cc\""}},
+    {"DrawTextWithoutClipAtTheBottomRight",
+     1.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans");
+         CFont* pOld = dc.SelectObject(&font);
+         dc.DrawText("ab", CRectF(0, 0, 30, 30), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
+         dc.SelectObject(pOld);
+     },
+     {"Text 20,28 10px w400 #000000 \"ab\""}},
+    {"DrawTextEndsATooWideLineInAnEllipsis",
+     1.0,
+     [](CDC& dc) {
+         CFont font;
+         font.CreateFont(10, "DejaVu Sans");
+         CFont* pOld = dc.SelectObject(&font);
+         // 5 a code point: "abcd" and the ellipsis fit in 25, "abcde" and it do not.
+         dc.DrawText("abcdefgh", CRectF(0, 0, 25, 10), DT_SINGLELINE | DT_END_ELLIPSIS);
+         dc.DrawText("abc", CRectF(0, 0, 25, 10), DT_SINGLELINE | DT_END_ELLIPSIS);
+         dc.SelectObject(pOld);
+     },
+     {"Text 0,8 10px w400 #000000 in 0,0 25x10 \"abcd\xE2\x80\xA6\"",
+      "Text 0,8 10px w400 #000000 in 0,0 25x10 \"abc\""}},
+    {"TransformClipAndRestoreComeBackInOrder",
+     2.0,
+     [](CDC& dc) {
+         const int nSaved = dc.SaveDC();
+         dc.SetWorldTransform(XFORM{0, -1, 1, 0, 10, 20});
+         dc.IntersectClipRect(CRectF(0, 0, 5, 6));
+         CPointF line[] = {{0, 0}, {2.5, 0}, {2.5, 1}};
+         dc.Polyline(line, 3);
+         dc.RestoreDC(nSaved);
+         CPointF tri[] = {{0, 0}, {1.5, 0}, {0, 1.5}};
+         dc.Polygon(tri, 3);
+     },
+     {"Transform 0 -1 1 0 20,40", "Clip 0,0 10x12", "Polyline w2 #000000 0,0 5,0 5,2",
+      "Transform 1 0 0 1 0,0", "ClipReset", "PolyFill #FFFFFF 0,0 3,0 0,3",
+      "PolyStroke w2 #000000 0,0 3,0 0,3"}},
+};
+
+class CanvasDcText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(CanvasDcText, TextPlacementAndClipAreOperationsMeasuredThroughThePage) {
+    const TextCase& c = GetParam();
+    CHalfMeasure measure;
+    CCanvasDC dc(c.fScale);
+    dc.SetTextMeasure(&measure);
+    c.draw(dc);
+    EXPECT_EQ(Lines(CCanvasDC::Describe(dc.GetOps())), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CanvasDcText, ::testing::ValuesIn(kTextCases),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CanvasDcTextMeasure, ExtentsComeFromThePagesMeasureScaledToTheFont) {
+    CHalfMeasure measure;
+    CFont font;
+    font.CreateFont(20, "DejaVu Sans");
+    CCanvasDC dc(1.5);
+    dc.SelectObject(&font);
+    EXPECT_DOUBLE_EQ(dc.GetTextExtent("abc").cx, 30);  // logical units, whatever the ratio
+    dc.SetTextMeasure(&measure);
+    measure.nCalls = 0;
+    EXPECT_DOUBLE_EQ(dc.GetTextExtent("abc").cx, 30);
+    EXPECT_EQ(measure.nCalls, 1);
+    EXPECT_DOUBLE_EQ(dc.GetTextMetrics().fAscent, 16);
+    EXPECT_DOUBLE_EQ(dc.GetTextMetrics().fHeight, 20);
+    EXPECT_EQ(CCanvasDC::FontCss(FW_BOLD, 12.5), "700 12.5px \"DejaVu Sans\", sans-serif");
+}
+
 // ---- the program on the web platform ------------------------------------------------------
 
 // Records what the page is asked to do and answers with the sizes a test sets.
 class CRecordingWebHost : public IWebHost {
 public:
+    double TextAdvance(const std::string& str, int nWeight) override {
+        return measure.TextAdvance(str, nWeight);
+    }
+    CTextMetrics FontMetrics(int nWeight) override { return measure.FontMetrics(nWeight); }
+    CHalfMeasure measure;
     void SetTitle(const std::string& title) override { strTitle = title; }
     void SetMenu(const std::string& json) override { strMenu = json; }
     void SetAccelerators(const std::string& json) override { strAccelerators = json; }
